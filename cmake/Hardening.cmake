@@ -1,6 +1,6 @@
 # Protections every binary of this project is built with: the compiler's guards against stack
-# smashing and buffer overflows and, on Linux, a position-independent executable, relocations
-# made read-only once they are done (RELRO), a stack that cannot hold code,
+# smashing and buffer overflows and, on Linux, a position-independent executable, symbols bound
+# at load time and relocations then made read-only (full RELRO), a stack that cannot hold code,
 # guarded stack growth and control-flow protection (Intel CET on x86, branch protection on
 # Arm). On Windows the MinGW-w64 linker already asks for ASLR with high entropy and for DEP;
 # -fcf-protection is left out there, since GNU ld cannot mark an image as CET-compatible and
@@ -44,19 +44,25 @@ endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()
-# RELRO: the relocations done at load time are made read-only before the program runs. Symbols
-# stay bound lazily, on first call (no -z now, as in Debian's default build flags): the tool
-# runs for a millisecond, and binding every import up front costs more than our whole lookup.
-# Measured with bench/startup.sh and callgrind on a 2-core virtual machine: -z now adds 54,000
-# instructions to a run of 262,000 (41,000 for the tool's own imports, most of them pulled in
-# by the static C++ runtime and never called, 16,000 for the library's), which takes the tool
-# from 1.19 to 1.23 times the instructions of the benchmark's floor; its wall time stays within
-# the run-to-run noise.
-add_link_options(LINKER:-z,relro LINKER:-z,noexecstack)
-foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+# Full RELRO: every symbol is bound at load time (-z now), and the relocations are then made
+# read-only before the program runs, the table of imported functions included.
+add_link_options(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+
+# Control-flow protection is the processor's own: CET on x86, branch protection on Arm. The
+# flags are checked with warnings as errors, since clang accepts a flag meant for another
+# processor with only a warning.
+set(hardening_flags -fstack-clash-protection)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+  list(APPEND hardening_flags -fcf-protection)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  list(APPEND hardening_flags -mbranch-protection=standard)
+endif()
+set(CMAKE_REQUIRED_FLAGS -Werror)
+foreach(flag IN LISTS hardening_flags)
   string(MAKE_C_IDENTIFIER "compiler_supports${flag}" supported)
   check_cxx_compiler_flag(${flag} ${supported})
   if(${supported})
     add_compile_options(${flag})
   endif()
 endforeach()
+unset(CMAKE_REQUIRED_FLAGS)

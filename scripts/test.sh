@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the builds and the tests need, then builds and runs every suite: the native
-# one, the same under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows one
+# one (with GCC and with clang), the same under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows one
 # (cross-built with MinGW-w64, run under Wine), the Linux arm64 one (cross-built, run under
 # qemu), a second build that must give the same bytes, and a bounded fuzzing run on the
 # library.
@@ -27,6 +27,10 @@ step "Native: build, package and tests"
 build default
 cmake --build --preset default --target package
 ctest --preset default
+
+step "Native with clang: build and tests"
+build clang
+ctest --preset clang
 
 step "Native under sanitizers: build and tests"
 build asan

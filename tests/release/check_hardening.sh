@@ -35,6 +35,8 @@ for binary in "$@"; do
         has "$dynamic" 'FLAGS_1.*PIE' || fail "$binary is not a position-independent executable"
       fi
       has "$program_headers" '^ *GNU_RELRO ' || fail "$binary has no RELRO segment"
+      has "$dynamic" '\((FLAGS|FLAGS_1)\).* (BIND_NOW|NOW)( |$)' ||
+        fail "$binary binds symbols lazily (no -z now: partial RELRO)"
       has "$program_headers" '^ *GNU_STACK .* RW +0x' || fail "$binary's stack is executable"
       has "$symbols" ' UND __stack_chk_fail' || fail "$binary has no stack protector"
       if has "$header" 'Machine: +(Advanced Micro Devices X86-64|Intel 80386)'; then
