@@ -137,4 +137,27 @@ TEST_F(EndToEndTest, DoesNotPrintAPathOf1023Bytes) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// The tool asks the openvr_api beside it, whatever folder LD_LIBRARY_PATH names first: the real
+// tool with the stand-in's folder there, and the stand-in's copy of the tool with ours there.
+TEST_F(EndToEndTest, LoadsTheLibraryBesideItWhateverLdLibraryPathSays) {
+  WriteRegistry(config_home(), RegistryNaming(runtime().string()));
+  const std::map<std::string, std::string> stand_in_answer = {
+      {"STAND_IN_RESULT", "1"},
+      {"STAND_IN_TEXT_HEX", "2f7374616e642d696e00"},  // "/stand-in" and its NUL
+      {"STAND_IN_REQUIRED_SIZE", "10"}};
+  const std::string stand_in_folder = std::filesystem::path(STAND_IN_TOOL).parent_path().string();
+  const std::string our_folder = std::filesystem::path(TOOL).parent_path().string();
+
+  std::map<std::string, std::string> environment = stand_in_answer;
+  environment["LD_LIBRARY_PATH"] = stand_in_folder;
+  const ProcessResult ours = RunTool(environment);
+  EXPECT_EQ(ours.standard_output, runtime().string() + "\n");
+  EXPECT_EQ(ours.exit_status, 0);
+
+  environment["LD_LIBRARY_PATH"] = our_folder;
+  const ProcessResult stand_in = RunProcess(STAND_IN_TOOL, {.environment = environment});
+  EXPECT_EQ(stand_in.standard_output, "/stand-in\n");
+  EXPECT_EQ(stand_in.exit_status, 0);
+}
+
 }  // namespace
