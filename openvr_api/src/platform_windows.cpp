@@ -67,6 +67,11 @@ bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// \\?\ (verbatim) and \\.\ (device) paths go to the system as they are.
+bool IsDeviceOrVerbatimPath(std::wstring_view path) {
+  return StartsWith(path, LR"(\\?\)") || StartsWith(path, LR"(\\.\)");
+}
+
 // The \\?\ form of a path, which file functions take at any length, whatever MAX_PATH and
 // the process's manifest say. It must be a full path with backslashes only, which
 // GetFullPathNameW makes of any other form.
@@ -76,7 +81,7 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   if (!wide_path) {
     return std::nullopt;
   }
-  if (StartsWith(*wide_path, LR"(\\?\)") || StartsWith(*wide_path, LR"(\\.\)")) {
+  if (IsDeviceOrVerbatimPath(*wide_path)) {
     return wide_path;
   }
   std::wstring full_path(MAX_PATH, L'\0');
@@ -91,6 +96,10 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
       break;
     }
     full_path.resize(length);  // the size needed, its terminating NUL included
+  }
+  // Forward slashes become backslashes: //./C:/x is a device path too, not a server's share.
+  if (IsDeviceOrVerbatimPath(full_path)) {
+    return full_path;
   }
   if (StartsWith(full_path, LR"(\\)")) {
     return LR"(\\?\UNC\)" + full_path.substr(2);

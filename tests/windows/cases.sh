@@ -113,6 +113,15 @@ case "$case_name" in
     expect_stdout "${runtime_windows//\\//}"$'\r\n'
     expect_status 0
     ;;
+  device-paths)
+    # Device (\\.\) and verbatim (\\?\) paths, with either kind of slash, are not a server's share.
+    for path in '\\.\C:\windows' '//./C:/windows' '\\?\C:\windows' '//?/C:/windows'; do
+      write_registry "$path"
+      run "$TOOL"
+      expect_stdout "$path"$'\r\n'
+      expect_status 0
+    done
+    ;;
   local-app-data-fallback)
     write_registry "$runtime_windows"
     OPENVR_API_DEBUG=1 run "$FALLBACK_PROGRAM"
