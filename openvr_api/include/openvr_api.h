@@ -31,7 +31,8 @@ extern "C" {
  * the size.
  *
  * On failure (no runtime registered, or the registered path is not an existing absolute
- * directory) returns false and writes to neither buffer nor *required_size.
+ * directory, or it holds a line break) returns false and writes to neither buffer nor
+ * *required_size.
  *
  * The path is UTF-8. The function is safe to call from several threads at once.
  */

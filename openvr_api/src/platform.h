@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace openvr_api::platform {
 
@@ -18,7 +19,7 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
-// An error code of the operating system: errno on POSIX, GetLastError() on Windows.
+// An error code of the operating system: errno on Linux, GetLastError() on Windows.
 struct SystemError {
   unsigned long code = 0;
 };
@@ -62,40 +63,36 @@ struct FallbackFolder {
 };
 FallbackFolder FallbackConfigFolder();
 
-// Reading a whole regular file of bounded size.
-struct FileContents {
-  enum class Status {
-    kRead,
-    kMissing,         // nothing at the path; error says why
-    kNotRegularFile,  // type says what is there instead
-    kUnreadable,      // error says why
-    kTooLarge,        // size is the file's size, or as much as was read of it
-  };
-  Status status = Status::kRead;
+// What reading a whole regular file of bounded size found: one of the kinds below.
+struct FileRead {
   std::string contents;
-  FileType type = FileType::kRegularFile;
-  SystemError error;
-  std::uint64_t size = 0;
-
-  static FileContents Failure(Status status, SystemError error) {
-    FileContents failure;
-    failure.status = status;
-    failure.error = error;
-    return failure;
-  }
-  static FileContents NotRegularFile(FileType type) {
-    FileContents failure;
-    failure.status = Status::kNotRegularFile;
-    failure.type = type;
-    return failure;
-  }
+  bool changed_while_read;  // the file's size or modification time moved meanwhile
 };
+struct FileMissing {
+  SystemError error;  // nothing at the path, or a folder on the way is not one
+};
+struct FileNotRegular {
+  FileType type;  // what is there instead; it is never read
+};
+struct FileUnreadable {
+  SystemError error;
+};
+struct FileTooLarge {
+  std::uint64_t size;  // the file's size, or as much as was read of it
+};
+using FileContents =
+    std::variant<FileRead, FileMissing, FileNotRegular, FileUnreadable, FileTooLarge>;
 
 // The contents of the regular file at path, unless it holds more than max_size bytes. A named
-// pipe or a device is never read, so that nothing blocks or never ends.
+// pipe or a device is never read. On Linux what the path names is checked before the file is
+// opened for reading, so that such a file is not even opened (one put there in between is
+// opened without waiting, and not read); in a process with more rights than the user who
+// started it, the file is opened with that user's rights, and read only when that user owns it.
 FileContents ReadRegularFile(const std::string& path, std::size_t max_size);
 
-// What a path names, or why the system could not tell (it does not exist, say).
+// What a path names, or why the system could not tell (it does not exist, say). In a process
+// with more rights than the user who started it, a path that user cannot reach reads as the
+// error that user would get.
 struct PathType {
   std::optional<FileType> type;
   SystemError error;
@@ -105,10 +102,14 @@ PathType TypeOfPath(const std::string& path);
 // Whether path is absolute, so that its meaning does not depend on the working directory.
 bool IsAbsolutePath(std::string_view path);
 
-// Writes one line of diagnostics (without its line end) to the process's standard error, in a
-// single write, one thread at a time. A line that cannot be written is dropped: this never
-// ends the process by a signal and never fails. On POSIX it never waits for a reader either;
-// on Windows a pipe whose reader has stopped reading can hold it up, as any write would.
+// The longest line of diagnostics, without its line end, that WriteDiagnosticLine writes.
+inline constexpr std::size_t kMaxDiagnosticLineSize = 4000;
+
+// Writes one line of diagnostics (without its line end, at most kMaxDiagnosticLineSize bytes)
+// to the process's standard error, in a single write, one thread at a time. A line that cannot
+// be written is dropped: this never ends the process by a signal and never fails. On Linux a
+// line is written only when standard error is ready to take it, so that a pipe whose reader
+// has stopped reading drops the line; on Windows such a pipe can hold it up, as any write would.
 void WriteDiagnosticLine(std::string_view line) noexcept;
 
 }  // namespace openvr_api::platform

@@ -190,6 +190,25 @@ FileType TypeOfOpenFile(HANDLE file) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Why a file could not be opened for reading: nothing there, or something that is not a
+// regular file (a directory cannot be opened for reading), or the error.
+FileContents OpenFailure(const std::string& path, SystemError error) {
+  if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) {
+    return FileMissing{error};
+  }
+  const PathType found = TypeOfPath(path);
+  if (found.type && found.type != FileType::kRegularFile) {
+    return FileNotRegular{*found.type};
+  }
+  return FileUnreadable{error};
+}
+
+bool SameState(const BY_HANDLE_FILE_INFORMATION& before, const BY_HANDLE_FILE_INFORMATION& after) {
+  return before.nFileSizeHigh == after.nFileSizeHigh && before.nFileSizeLow == after.nFileSizeLow &&
+         before.ftLastWriteTime.dwHighDateTime == after.ftLastWriteTime.dwHighDateTime &&
+         before.ftLastWriteTime.dwLowDateTime == after.ftLastWriteTime.dwLowDateTime;
+}
+
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Writes to the console as text, so that it shows whatever the console's code page; elsewhere
@@ -279,33 +298,33 @@ FallbackFolder FallbackConfigFolder() { return KnownLocalAppDataFolder(); }
 FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
   const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
   if (!file) {
-    const SystemError error = LastError();
-    return OpenFailure(path, error,
-                       error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND);
+    return OpenFailure(path, LastError());
   }
   // Only files on disk: a named pipe or a device could block or never end.
-  const FileType type = TypeOfOpenFile(file.get());
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (type != FileType::kRegularFile) {
-    return FileContents::NotRegularFile(type);
+  if (const FileType type = TypeOfOpenFile(file.get()); type != FileType::kRegularFile) {
+    return FileNotRegular{type};
   }
-  if (!::GetFileInformationByHandle(file.get(), &information)) {
-    return FileContents::Failure(FileContents::Status::kUnreadable, LastError());
+  BY_HANDLE_FILE_INFORMATION before{};
+  if (!::GetFileInformationByHandle(file.get(), &before)) {
+    return FileUnreadable{LastError()};
   }
   const ULONGLONG file_size =
-      (static_cast<ULONGLONG>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  DWORD read_error = ERROR_SUCCESS;
-  FileContents contents =
-      ReadToEnd(file_size, max_size, [&file, &read_error](char* destination, std::size_t capacity) {
+      (static_cast<ULONGLONG>(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
+  FileContents contents = ReadToEnd(
+      file_size, max_size, [&file](char* destination, std::size_t capacity, SystemError& error) {
         DWORD count = 0;
         const DWORD chunk = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
         if (!::ReadFile(file.get(), destination, chunk, &count, nullptr)) {
-          read_error = ::GetLastError();
+          error = LastError();
           return -1LL;
         }
         return static_cast<long long>(count);
       });
-  contents.error = SystemError{read_error};
+  if (auto* read = std::get_if<FileRead>(&contents)) {
+    BY_HANDLE_FILE_INFORMATION after{};
+    read->changed_while_read =
+        !::GetFileInformationByHandle(file.get(), &after) || !SameState(before, after);
+  }
   return contents;
 }
 

@@ -6,68 +6,46 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform.h"
 
 namespace openvr_api {
 
-// Reads until end of file through read_chunk(destination, capacity), which returns the number
-// of bytes read, 0 at end of file, or a negative number on error; on error the result is
-// kUnreadable and the caller records why. expected_size is the size the file had when it was
-// opened; the file may change meanwhile, so the loop never trusts it and gives up as soon as
-// more than max_size bytes arrive.
+// Reads until end of file through read_chunk(destination, capacity, error), which returns the
+// number of bytes read, 0 at end of file, or a negative number after setting error. The result
+// is a FileRead whose changed_while_read the caller decides, a FileTooLarge or a
+// FileUnreadable. expected_size is the size the file had when it was opened; the file may
+// change meanwhile, so the loop never trusts it and gives up as soon as more than max_size
+// bytes arrive.
 template <typename ReadChunk>
 platform::FileContents ReadToEnd(std::uint64_t expected_size, std::size_t max_size,
                                  ReadChunk read_chunk) {
-  using Status = platform::FileContents::Status;
-  platform::FileContents result;
   if (expected_size > max_size) {
-    result.status = Status::kTooLarge;
-    result.size = expected_size;
-    return result;
+    return platform::FileTooLarge{expected_size};
   }
   // One byte beyond the expected size, so that growth is seen without a further allocation.
-  std::string& contents = result.contents;
-  contents.assign(static_cast<std::size_t>(expected_size) + 1, '\0');
+  std::string contents(static_cast<std::size_t>(expected_size) + 1, '\0');
   std::size_t size = 0;
   for (;;) {
     if (size == contents.size()) {
       if (size > max_size) {
-        result.status = Status::kTooLarge;
-        result.size = size;
-        contents.clear();
-        return result;
+        return platform::FileTooLarge{size};
       }
       contents.resize(std::min(size * 2, max_size + 1));
     }
-    const auto count = read_chunk(contents.data() + size, contents.size() - size);
+    platform::SystemError error;
+    const auto count = read_chunk(contents.data() + size, contents.size() - size, error);
     if (count == 0) {
       break;
     }
     if (count < 0) {
-      result.status = Status::kUnreadable;
-      contents.clear();
-      return result;
+      return platform::FileUnreadable{error};
     }
     size += static_cast<std::size_t>(count);
   }
   contents.resize(size);
-  return result;
-}
-
-// Why a file could not be opened for reading: nothing there, or something that is not a regular
-// file (some cannot be opened at all, as a directory on Windows or a socket), or the error.
-inline platform::FileContents OpenFailure(const std::string& path, platform::SystemError error,
-                                          bool nothing_there) {
-  using platform::FileContents;
-  if (nothing_there) {
-    return FileContents::Failure(FileContents::Status::kMissing, error);
-  }
-  const platform::PathType found = platform::TypeOfPath(path);
-  if (found.type && found.type != platform::FileType::kRegularFile) {
-    return FileContents::NotRegularFile(*found.type);
-  }
-  return FileContents::Failure(FileContents::Status::kUnreadable, error);
+  return platform::FileRead{std::move(contents), false};
 }
 
 }  // namespace openvr_api

@@ -67,28 +67,25 @@ class FirstRuntimeFinder {
   }
 
   RegisteredRuntime Result() && {
-    using Status = RegisteredRuntime::Status;
-    RegisteredRuntime result;
     if (json_error_) {
-      result.status = Status::kInvalidJson;
-      result.json_error = std::move(*json_error_);
-    } else if (top_ != JsonType::kObject) {
-      result.status = Status::kNotAnObject;
-      result.found_type = top_;
-    } else if (!runtime_type_) {
-      result.status = Status::kNoRuntimeKey;
-    } else if (*runtime_type_ != JsonType::kArray) {
-      result.status = Status::kRuntimeNotAnArray;
-      result.found_type = *runtime_type_;
-    } else if (!first_type_) {
-      result.status = Status::kRuntimeEmpty;
-    } else if (*first_type_ != JsonType::kString) {
-      result.status = Status::kFirstNotAString;
-      result.found_type = *first_type_;
-    } else {
-      result.runtime = std::move(first_);
+      return registry::InvalidJson{std::move(*json_error_)};
     }
-    return result;
+    if (top_ != JsonType::kObject) {
+      return registry::NotAnObject{top_};
+    }
+    if (!runtime_type_) {
+      return registry::NoRuntimeKey{};
+    }
+    if (*runtime_type_ != JsonType::kArray) {
+      return registry::RuntimeNotAnArray{*runtime_type_};
+    }
+    if (!first_type_) {
+      return registry::RuntimeEmpty{};
+    }
+    if (*first_type_ != JsonType::kString) {
+      return registry::FirstNotAString{*first_type_};
+    }
+    return registry::Found{std::move(first_)};
   }
 
  private:
@@ -124,6 +121,28 @@ class FirstRuntimeFinder {
   std::optional<std::string> json_error_;
 };
 
+// UTF-16 and UTF-32 by their byte-order mark, else by the zero bytes that such an encoding
+// gives the first characters of a JSON text, which are ASCII.
+std::optional<TextEncoding> OtherUnicodeEncoding(std::string_view text) {
+  const auto starts_with = [text](std::string_view prefix) { return text.starts_with(prefix); };
+  using namespace std::string_view_literals;
+  if (starts_with("\xff\xfe\0\0"sv) ||
+      (text.size() >= 4 && text[0] != '\0' && text.substr(1, 3) == "\0\0\0"sv)) {
+    return TextEncoding::kUtf32LittleEndian;
+  }
+  if (starts_with("\0\0\xfe\xff"sv) ||
+      (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != '\0')) {
+    return TextEncoding::kUtf32BigEndian;
+  }
+  if (starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
+    return TextEncoding::kUtf16LittleEndian;
+  }
+  if (starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
+    return TextEncoding::kUtf16BigEndian;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string RegistryPath(std::string_view user_config_folder) {
@@ -136,6 +155,9 @@ std::string RegistryPath(std::string_view user_config_folder) {
 }
 
 RegisteredRuntime FirstRegisteredRuntime(std::string_view registry_contents) {
+  if (const std::optional<TextEncoding> encoding = OtherUnicodeEncoding(registry_contents)) {
+    return registry::NotUtf8{*encoding};
+  }
   FirstRuntimeFinder finder;
   Json::sax_parse(registry_contents, &finder, nlohmann::json::input_format_t::json,
                   /*strict=*/true, /*ignore_comments=*/false);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace openvr_api {
 
@@ -16,23 +17,45 @@ std::string RegistryPath(std::string_view user_config_folder);
 
 enum class JsonType { kObject, kArray, kString, kNumber, kBoolean, kNull };
 
-// What the registry says about the runtime applications load: the first entry of its
-// "runtime" array. Every other key is ignored; of repeated keys the last counts.
-struct RegisteredRuntime {
-  enum class Status {
-    kFound,              // runtime holds the first entry
-    kInvalidJson,        // json_error says where and why
-    kNotAnObject,        // found_type is what the file holds instead
-    kNoRuntimeKey,       // the object has no "runtime"
-    kRuntimeNotAnArray,  // found_type is what "runtime" is instead
-    kRuntimeEmpty,       // "runtime" is an empty array
-    kFirstNotAString,    // found_type is what its first element is instead
-  };
-  Status status = Status::kFound;
-  std::string runtime;
-  JsonType found_type = JsonType::kObject;
-  std::string json_error;
+// Unicode encodings other than UTF-8, told apart by their byte-order mark or by where the zero
+// bytes of the first characters fall.
+enum class TextEncoding {
+  kUtf16LittleEndian,
+  kUtf16BigEndian,
+  kUtf32LittleEndian,
+  kUtf32BigEndian
 };
+
+// What the registry says about the runtime applications load: the first entry of its
+// "runtime" array, or why there is none. Every other key is ignored; of repeated keys the last
+// counts.
+namespace registry {
+struct Found {
+  std::string runtime;
+};
+struct NotUtf8 {
+  TextEncoding encoding;
+};
+struct InvalidJson {
+  std::string error;  // where and why the parser gave up
+};
+struct NotAnObject {
+  JsonType found;
+};
+struct NoRuntimeKey {};
+struct RuntimeNotAnArray {
+  JsonType found;
+};
+struct RuntimeEmpty {};
+struct FirstNotAString {
+  JsonType found;
+};
+}  // namespace registry
+
+using RegisteredRuntime =
+    std::variant<registry::Found, registry::NotUtf8, registry::InvalidJson, registry::NotAnObject,
+                 registry::NoRuntimeKey, registry::RuntimeNotAnArray, registry::RuntimeEmpty,
+                 registry::FirstNotAString>;
 
 RegisteredRuntime FirstRegisteredRuntime(std::string_view registry_contents);
 

@@ -1,5 +1,12 @@
 #include "runtime_discovery.h"
 
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <utility>
+#include <variant>
+
 #include "config_folder.h"
 #include "platform.h"
 #include "registry.h"
@@ -8,6 +15,14 @@ namespace openvr_api {
 namespace {
 
 using platform::FileType;
+
+// One handler per kind of a variant, for std::visit.
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 std::string_view Describe(FileType type) {
   switch (type) {
@@ -47,6 +62,20 @@ std::string_view Describe(JsonType type) {
   return "null";
 }
 
+std::string_view Describe(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kUtf16LittleEndian:
+      return "UTF-16 (little endian)";
+    case TextEncoding::kUtf16BigEndian:
+      return "UTF-16 (big endian)";
+    case TextEncoding::kUtf32LittleEndian:
+      return "UTF-32 (little endian)";
+    case TextEncoding::kUtf32BigEndian:
+      break;
+  }
+  return "UTF-32 (big endian)";
+}
+
 std::optional<std::string> Override(const Trace& trace) {
   std::optional<std::string> value = platform::EnvironmentVariable("VR_OVERRIDE");
   if (!value) {
@@ -61,56 +90,116 @@ std::optional<std::string> Override(const Trace& trace) {
   return value;
 }
 
-std::optional<std::string> RuntimeInRegistryFile(const std::string& registry, const Trace& trace) {
-  using Read = platform::FileContents::Status;
-  const platform::FileContents file = platform::ReadRegularFile(registry, kMaxRegistrySize);
-  switch (file.status) {
-    case Read::kRead:
-      break;
-    case Read::kMissing:
-      trace.Line("the registry file does not exist: ", file.error);
-      return std::nullopt;
-    case Read::kNotRegularFile:
-      trace.Line("the registry file is ", Describe(file.type), ", not a regular file");
-      return std::nullopt;
-    case Read::kUnreadable:
-      trace.Line("the registry file cannot be read: ", file.error);
-      return std::nullopt;
-    case Read::kTooLarge:
-      trace.Line("the registry file holds ", file.size, " bytes, more than the limit of ",
-                 kMaxRegistrySize, " (1 MiB), so it is not read");
-      return std::nullopt;
-  }
+// Says why a registry file that was not read cannot name a runtime.
+void TraceUnread(const platform::FileContents& file, const Trace& trace) {
+  std::visit(
+      Overloaded{
+          [](const platform::FileRead&) {},
+          [&trace](const platform::FileMissing& missing) {
+            trace.Line("the registry file does not exist: ", missing.error);
+          },
+          [&trace](const platform::FileNotRegular& other) {
+            trace.Line("the registry file is ", Describe(other.type), ", not a regular file");
+          },
+          [&trace](const platform::FileUnreadable& unreadable) {
+            trace.Line("the registry file cannot be read: ", unreadable.error);
+          },
+          [&trace](const platform::FileTooLarge& large) {
+            trace.Line("the registry file holds ", large.size, " bytes, more than the limit of ",
+                       kMaxRegistrySize, " (1 MiB), so it is not read");
+          },
+      },
+      file);
+}
 
-  using Shape = RegisteredRuntime::Status;
-  RegisteredRuntime registered = FirstRegisteredRuntime(file.contents);
-  switch (registered.status) {
-    case Shape::kFound:
-      trace.Line("the registry file names the runtime ", Quoted{registered.runtime}, " first");
-      return std::move(registered.runtime);
-    case Shape::kInvalidJson:
-      trace.Line("the registry file is not valid JSON: ", Escaped{registered.json_error});
-      break;
-    case Shape::kNotAnObject:
-      trace.Line("the registry file holds ", Describe(registered.found_type),
-                 ", not a JSON object");
-      break;
-    case Shape::kNoRuntimeKey:
-      trace.Line("the registry file has no \"runtime\" key");
-      break;
-    case Shape::kRuntimeNotAnArray:
-      trace.Line("the registry file's \"runtime\" is ", Describe(registered.found_type),
-                 ", not an array");
-      break;
-    case Shape::kRuntimeEmpty:
-      trace.Line("the registry file's \"runtime\" array is empty");
-      break;
-    case Shape::kFirstNotAString:
-      trace.Line("the first element of the registry file's \"runtime\" array is ",
-                 Describe(registered.found_type), ", not a string");
-      break;
+// The runtime that the registry names first, or why there is none.
+std::optional<std::string> RuntimeNamed(RegisteredRuntime registered, const Trace& trace) {
+  return std::visit(
+      Overloaded{
+          [&trace](registry::Found& found) -> std::optional<std::string> {
+            trace.Line("the registry file names the runtime ", Quoted{found.runtime}, " first");
+            return std::move(found.runtime);
+          },
+          [&trace](const registry::NotUtf8& other) -> std::optional<std::string> {
+            trace.Line("the registry file is encoded in ", Describe(other.encoding),
+                       ", but it must be UTF-8");
+            return std::nullopt;
+          },
+          [&trace](const registry::InvalidJson& invalid) -> std::optional<std::string> {
+            trace.Line("the registry file is not valid JSON: ", Escaped{invalid.error});
+            return std::nullopt;
+          },
+          [&trace](const registry::NotAnObject& other) -> std::optional<std::string> {
+            trace.Line("the registry file holds ", Describe(other.found), ", not a JSON object");
+            return std::nullopt;
+          },
+          [&trace](const registry::NoRuntimeKey&) -> std::optional<std::string> {
+            trace.Line("the registry file has no \"runtime\" key");
+            return std::nullopt;
+          },
+          [&trace](const registry::RuntimeNotAnArray& other) -> std::optional<std::string> {
+            trace.Line("the registry file's \"runtime\" is ", Describe(other.found),
+                       ", not an array");
+            return std::nullopt;
+          },
+          [&trace](const registry::RuntimeEmpty&) -> std::optional<std::string> {
+            trace.Line("the registry file's \"runtime\" array is empty");
+            return std::nullopt;
+          },
+          [&trace](const registry::FirstNotAString& other) -> std::optional<std::string> {
+            trace.Line("the first element of the registry file's \"runtime\" array is ",
+                       Describe(other.found), ", not a string");
+            return std::nullopt;
+          },
+      },
+      registered);
+}
+
+// Programs that register or switch runtimes rewrite the registry, maybe while it is read: a
+// file truncated for rewriting reads as empty, a half-written one as broken JSON. Such a read
+// is tried again after each of these waits, 30 ms in all; a file that stays so fails then.
+constexpr std::array<std::chrono::milliseconds, 4> kRereadWaits{
+    std::chrono::milliseconds(2), std::chrono::milliseconds(4), std::chrono::milliseconds(8),
+    std::chrono::milliseconds(16)};
+
+// Why what was read may be a registry caught in the middle of being written, if it may be.
+std::optional<std::string_view> Unsettled(const platform::FileRead& read,
+                                          const RegisteredRuntime& registered) {
+  if (read.contents.empty()) {
+    return "is empty";
+  }
+  if (read.changed_while_read) {
+    return "changed while it was read";
+  }
+  if (std::holds_alternative<registry::InvalidJson>(registered)) {
+    return "is not valid JSON";
   }
   return std::nullopt;
+}
+
+std::optional<std::string> RuntimeInRegistryFile(const std::string& registry, const Trace& trace) {
+  for (std::size_t reread = 0;; ++reread) {
+    const platform::FileContents file = platform::ReadRegularFile(registry, kMaxRegistrySize);
+    const auto* const read = std::get_if<platform::FileRead>(&file);
+    if (read == nullptr) {
+      TraceUnread(file, trace);
+      return std::nullopt;
+    }
+    RegisteredRuntime registered = FirstRegisteredRuntime(read->contents);
+    const std::optional<std::string_view> unsettled = Unsettled(*read, registered);
+    if (unsettled && reread < kRereadWaits.size()) {
+      const std::chrono::milliseconds wait = kRereadWaits[reread];
+      trace.Line("the registry file ", *unsettled, ", so it is read again in ",
+                 static_cast<std::uint64_t>(wait.count()), " ms: a program may be writing it");
+      std::this_thread::sleep_for(wait);
+      continue;
+    }
+    if (read->contents.empty()) {
+      trace.Line("the registry file is empty");
+      return std::nullopt;
+    }
+    return RuntimeNamed(std::move(registered), trace);
+  }
 }
 
 std::optional<std::string> RegisteredRuntimePath(const Trace& trace) {
@@ -126,6 +215,13 @@ std::optional<std::string> RegisteredRuntimePath(const Trace& trace) {
 bool IsRuntimeFolder(const std::string& path, const Trace& trace) {
   if (path.empty()) {
     trace.Line("the runtime path is empty, so it is refused");
+    return false;
+  }
+  // The answer is one line: a line break would make it two, or, at the end, be cut off by the
+  // shell's $(...) and name another folder.
+  if (const std::size_t line_break = path.find_first_of("\n\r"); line_break != std::string::npos) {
+    trace.Line("the runtime path ", Quoted{path}, " holds a line break at byte ", line_break,
+               ", so it is refused: the answer must be one line");
     return false;
   }
   // A NUL inside the path would silently cut it short for every C caller.

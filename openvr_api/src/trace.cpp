@@ -6,9 +6,9 @@
 namespace openvr_api {
 namespace {
 
-// Standard error on a pipe takes a write of this size at once, so that lines from several
-// threads or processes never mix within a line.
-constexpr std::size_t kMaxLineSize = 4000;
+// A longer line is cut short: standard error on a pipe takes a line of this size at once, so
+// that lines from several threads or processes never mix within a line.
+constexpr std::size_t kMaxLineSize = platform::kMaxDiagnosticLineSize;
 
 struct CodePoint {
   char32_t value;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -86,12 +87,15 @@ std::optional<std::string> FirstRuntimeOfDocument(const nlohmann::json& registry
 void CheckAgreesWithDocument(std::string_view contents) {
   const nlohmann::json document = nlohmann::json::parse(contents, nullptr, false);
   const openvr_api::RegisteredRuntime registered = openvr_api::FirstRegisteredRuntime(contents);
-  const bool found = registered.status == openvr_api::RegisteredRuntime::Status::kFound;
-  Check(document.is_discarded() ==
-            (registered.status == openvr_api::RegisteredRuntime::Status::kInvalidJson),
+  const auto* const found = std::get_if<openvr_api::registry::Found>(&registered);
+  // A file in UTF-16 or UTF-32 is never valid JSON text either.
+  const bool refused_as_text =
+      std::holds_alternative<openvr_api::registry::InvalidJson>(registered) ||
+      std::holds_alternative<openvr_api::registry::NotUtf8>(registered);
+  Check(document.is_discarded() == refused_as_text,
         "the registry reader and a JSON document agree on what is JSON");
   Check(FirstRuntimeOfDocument(document) ==
-            (found ? std::optional(registered.runtime) : std::nullopt),
+            (found != nullptr ? std::optional(found->runtime) : std::nullopt),
         "the registry reader and a JSON document agree on the first runtime");
 }
 

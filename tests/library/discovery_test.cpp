@@ -35,6 +35,9 @@ TEST_P(OverrideTest, TakesThePlaceOfTheRegistry) {
   std::filesystem::create_directories(root() / "registered");
   WriteRegistry(config_home(), RegistryNaming(Expand("{root}/registered")));
   WriteFile(root() / "file", "not a folder");
+  for (const char* name : {"two\nlines", "two\rlines", "runtime\n"}) {
+    std::filesystem::create_directories(root() / name);
+  }
   environment_.Set("VR_OVERRIDE", Expand(GetParam().override_value));
   const std::optional<std::string> expected =
       GetParam().expected ? std::optional(Expand(*GetParam().expected)) : std::nullopt;
@@ -59,9 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "file or directory\nopenvr_api: no runtime found\n"},
         OverrideCase{"RegularFileIsNoRuntime", "{root}/file", std::nullopt,
                      "the runtime path \"{root}/file\" is a regular file, not a directory"},
-        OverrideCase{"ControlCharactersAreEscaped", "{root}/a\nb\x1b[31m\"\\\x7f\xff", std::nullopt,
-                     "the runtime path \"{root}/a\\nb\\x1b[31m\\\"\\\\\\x7f\\xff\" is not an "
-                     "existing directory"}),
+        OverrideCase{"ControlCharactersAreEscaped", "{root}/a\tb\x1b[31m\"\\\x7f\xff", std::nullopt,
+                     "the runtime path \"{root}/a\\tb\\x1b[31m\\\"\\\\\\x7f\\xff\" is not an "
+                     "existing directory"},
+        // Folders of these names exist: the answer must still be one line.
+        OverrideCase{"LineFeedIsRefused", "{root}/two\nlines", std::nullopt,
+                     "the runtime path \"{root}/two\\nlines\" holds a line break at byte "},
+        OverrideCase{"FinalLineFeedIsRefused", "{runtime}\n", std::nullopt,
+                     "the runtime path \"{runtime}\\n\" holds a line break at byte "},
+        OverrideCase{"CarriageReturnIsRefused", "{root}/two\rlines", std::nullopt,
+                     "the runtime path \"{root}/two\\rlines\" holds a line break at byte "}),
     CaseName());
 
 TEST_F(DiscoveryTest, OverrideNeedsNoRegistry) {

@@ -45,8 +45,11 @@ register "$work/chosen-home/.config" "$work/chosen-by-home"
 mkdir -p "$work/chosen-by-override"
 # A registry that only root may read, naming a runtime the test user must not learn of.
 register "$work/root-only" "$work/secret-runtime"
+# A folder only root may enter, with a folder inside.
+mkdir -p "$work/root-only-folder/runtime"
 chmod -R a+rX "$work"
 chmod 0600 "$work/root-only/openvr/openvrpaths.vrpath"
+chmod 0700 "$work/root-only-folder"
 chown -R "$uid:$uid" "$work/home"
 
 install -m 4755 "$program" "$work/privileged"
@@ -57,18 +60,21 @@ install -m 0644 "$library" "$work/"
 install -m 4755 "$(command -v id)" "$work/id"
 
 # run <copy> <variable=value>...: the copy, started by the test user with only these variables
-# (and the sanitizers' options), inside a namespace whose password database knows that user.
-# Sets $output, $errors and $status.
+# (and the sanitizers' options), inside a namespace whose password database knows that user;
+# with hide_proc=1, /proc is not mounted there. Sets $output, $errors and $status.
+hide_proc=0
 run() {
   local copy=$1
   shift
   status=0
   unshare --mount --propagation private sh -c '
-    passwd=$1 uid=$2
-    shift 2
+    passwd=$1 uid=$2 hide_proc=$3
+    shift 3
     mount --bind "$passwd" /etc/passwd
+    if [ "$hide_proc" = 1 ]; then mount -t tmpfs -o ro empty /proc; fi
     exec setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i "$@"' \
-    sh "$work/passwd" "$uid" ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"} \
+    sh "$work/passwd" "$uid" "$hide_proc" \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"} \
     ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} LD_LIBRARY_PATH="$work" "$@" \
     "$work/$copy" >"$work/output" 2>"$work/errors" || status=$?
   output=$(cat "$work/output") errors=$(cat "$work/errors")
@@ -115,6 +121,26 @@ done
 rm "$work/home/.config/openvr/openvrpaths.vrpath"
 register "$work/home/.config" "$work/registered"
 chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
+
+# Nor does the answer tell the user what lies where they may not look: a runtime inside a
+# folder only root may enter is refused, as the user would find it; that folder itself, which
+# the user can see, is no secret.
+for runtime in "$work/root-only-folder/runtime" "$work/root-only-folder"; do
+  register "$work/home/.config" "$runtime"
+  chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
+  run plain
+  plain_answer="$output ($status)"
+  run privileged
+  [[ "$output ($status)" == "$plain_answer" ]] ||
+    fail "for $runtime the set-user-ID copy answers '$output ($status)', its user '$plain_answer'"
+done
+[[ "$plain_answer" == "$work/root-only-folder (0)" ]] ||
+  fail "the plain copy refuses a folder its user can see: $plain_answer"
+register "$work/home/.config" "$work/registered"
+chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
+
+# Without /proc, the privileged copy still reads the registry.
+hide_proc=1 expect privileged "$work/registered"
 
 run plain OPENVR_API_DEBUG=1
 [[ "$errors" == *"openvr_api: runtime found"* ]] || fail "the plain copy does not trace: '$errors'"

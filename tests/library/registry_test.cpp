@@ -23,6 +23,8 @@ class RegistryTest : public DiscoveryFixture, public testing::TestWithParam<Regi
     std::filesystem::create_directories(root() / "latin1-\xff");
     std::filesystem::create_directory_symlink(runtime(), root() / "link");
     WriteFile(root() / "file", "not a folder");
+    std::filesystem::create_directories(root() / "two\nlines");
+    std::filesystem::create_directories(runtime().string() + "\n");
   }
 };
 
@@ -76,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         RegistryCase{"TrailingGarbage", R"({"runtime": ["{runtime}"]} x)", std::nullopt,
                      kInvalidJson},
         RegistryCase{"EmptyFile", "", std::nullopt,
-                     "the registry file is not valid JSON: line 1, column 1: syntax error while "
-                     "parsing value - unexpected end of input"},
+                     "16 ms: a program may be writing it\nopenvr_api: the registry file is "
+                     "empty\n"},
         RegistryCase{"ErrorOnLaterLine", "{\n  \"runtime\": [\n    \"{runtime}\",,\n  ]\n}",
                      std::nullopt, "the registry file is not valid JSON: line 3, column "},
         RegistryCase{"TopLevelArray", R"([{"runtime": ["{runtime}"]}])", std::nullopt,
@@ -111,11 +113,61 @@ INSTANTIATE_TEST_SUITE_P(
                      "the runtime path \"runtime\" is not an absolute path, so it is refused"},
         RegistryCase{"NulInPath", R"({"runtime": ["{runtime}\u0000/x"]})", std::nullopt,
                      "the runtime path \"{runtime}\\x00/x\" holds a NUL character at byte "},
+        RegistryCase{"LineFeed", R"({"runtime": ["{root}/two\nlines"]})", std::nullopt,
+                     "the runtime path \"{root}/two\\nlines\" holds a line break at byte "},
+        RegistryCase{"FinalLineFeed", R"({"runtime": ["{runtime}\n"]})", std::nullopt,
+                     "the runtime path \"{runtime}\\n\" holds a line break at byte "},
         RegistryCase{"RegularFile", R"({"runtime": ["{root}/file"]})", std::nullopt,
                      "the runtime path \"{root}/file\" is a regular file, not a directory"},
         RegistryCase{"MissingFolder", R"({"runtime": ["{root}/missing"]})", std::nullopt,
                      "the runtime path \"{root}/missing\" is not an existing directory: No such "
                      "file or directory"}),
+    CaseName());
+
+// A registry saved in UTF-16 or UTF-32, as some shells and editors do, is named as such and not
+// used: other programs cannot read it either.
+struct EncodingCase {
+  const char* name;
+  std::string byte_order_mark;
+  std::size_t width;  // bytes per character
+  bool little_endian;
+  std::string encoding;
+};
+
+// ASCII text in the given width and byte order.
+std::string Widened(std::string_view ascii, std::size_t width, bool little_endian) {
+  std::string widened;
+  for (const char c : ascii) {
+    std::string unit(width, '\0');
+    unit[little_endian ? 0 : width - 1] = c;
+    widened += unit;
+  }
+  return widened;
+}
+
+class EncodingTest : public DiscoveryFixture, public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingTest, IsNamedAndNotUsed) {
+  WriteRegistry(config_home(),
+                GetParam().byte_order_mark + Widened(RegistryNaming(runtime().string()),
+                                                     GetParam().width, GetParam().little_endian));
+  const Answer answer = Ask();
+  EXPECT_EQ(answer.path, std::nullopt);
+  ExpectContains(answer.trace, "openvr_api: the registry file is encoded in " +
+                                   GetParam().encoding + ", but it must be UTF-8\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodingTest,
+    testing::Values(
+        EncodingCase{"Utf16LittleEndian", "\xff\xfe", 2, true, "UTF-16 (little endian)"},
+        EncodingCase{"Utf16BigEndian", "\xfe\xff", 2, false, "UTF-16 (big endian)"},
+        EncodingCase{"Utf16LittleEndianWithoutMark", "", 2, true, "UTF-16 (little endian)"},
+        EncodingCase{"Utf16BigEndianWithoutMark", "", 2, false, "UTF-16 (big endian)"},
+        EncodingCase{"Utf32LittleEndian", "\xff\xfe\0\0"s, 4, true, "UTF-32 (little endian)"},
+        EncodingCase{"Utf32BigEndian", "\0\0\xfe\xff"s, 4, false, "UTF-32 (big endian)"},
+        EncodingCase{"Utf32LittleEndianWithoutMark", "", 4, true, "UTF-32 (little endian)"},
+        EncodingCase{"Utf32BigEndianWithoutMark", "", 4, false, "UTF-32 (big endian)"}),
     CaseName());
 
 }  // namespace

@@ -1,0 +1,314 @@
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/auxv.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform.h"
+#include "read_to_end.h"
+
+namespace openvr_api::platform {
+namespace {
+
+// A trace line and its line end go to a pipe in one write, which the pipe takes whole.
+static_assert(kMaxDiagnosticLineSize + 1 <= PIPE_BUF);
+
+FileType TypeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::kRegularFile;
+  if (S_ISDIR(mode)) return FileType::kDirectory;
+  if (S_ISFIFO(mode)) return FileType::kNamedPipe;
+  if (S_ISCHR(mode)) return FileType::kCharacterDevice;
+  if (S_ISBLK(mode)) return FileType::kBlockDevice;
+  if (S_ISSOCK(mode)) return FileType::kSocket;
+  return FileType::kOther;
+}
+
+SystemError LastError() { return SystemError{static_cast<unsigned long>(errno)}; }
+
+// The text of either strerror_r: glibc's returns it, the POSIX one (musl's) fills the buffer.
+[[maybe_unused]] const char* ErrorText(const char* returned_text, const char* /*buffer*/) {
+  return returned_text;
+}
+[[maybe_unused]] const char* ErrorText(int result, const char* buffer) {
+  return result == 0 ? buffer : nullptr;
+}
+
+// Set-user-ID, set-group-ID or with file capabilities: what glibc calls secure mode.
+bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// While it lives, the calling thread opens files with the rights of the user who started the
+// process (its filesystem user and group IDs are the real ones); other threads keep their own.
+// Leaving root's filesystem ID also leaves root's rights to bypass file permissions.
+class RealUserFileAccess {
+ public:
+  RealUserFileAccess()
+      : previous_user_(::setfsuid(::getuid())), previous_group_(::setfsgid(::getgid())) {}
+  ~RealUserFileAccess() {
+    ::setfsgid(static_cast<gid_t>(previous_group_));
+    ::setfsuid(static_cast<uid_t>(previous_user_));
+  }
+  RealUserFileAccess(const RealUserFileAccess&) = delete;
+  RealUserFileAccess& operator=(const RealUserFileAccess&) = delete;
+
+  // Whether the IDs are the real ones: the calls report only the previous ID, and an invalid
+  // one changes nothing.
+  static bool InEffect() {
+    return ::setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(::getuid()) &&
+           ::setfsgid(static_cast<gid_t>(-1)) == static_cast<int>(::getgid());
+  }
+
+ private:
+  int previous_user_;
+  int previous_group_;
+};
+
+FileContents OpenFailed() {
+  const SystemError error = LastError();
+  if (error.code == ENOENT || error.code == ENOTDIR) {
+    return FileMissing{error};
+  }
+  return FileUnreadable{error};
+}
+
+// Why a file must not be read, if it must not: it is not a regular file, or a privileged
+// process would read a file of somebody else's for its user.
+std::optional<FileContents> Refusal(const struct stat& status, bool privileged) {
+  if (!S_ISREG(status.st_mode)) {
+    return FileNotRegular{TypeOf(status.st_mode)};
+  }
+  if (privileged && status.st_uid != ::getuid()) {
+    return FileUnreadable{SystemError{EPERM}};
+  }
+  return std::nullopt;
+}
+
+bool SameState(const struct stat& before, const struct stat& after) {
+  return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+         before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
+}
+
+// Opens the file at path and reads it, each step after checking what is there.
+FileContents OpenAndRead(const std::string& path, std::size_t max_size, bool privileged) {
+  struct stat status {};
+  {
+    // A path-only descriptor opens no device and waits for no writer of a FIFO.
+    const FileDescriptor path_only(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!path_only) {
+      return OpenFailed();
+    }
+    if (::fstat(path_only.get(), &status) != 0) {
+      return FileUnreadable{LastError()};
+    }
+    if (std::optional<FileContents> refusal = Refusal(status, privileged)) {
+      return std::move(*refusal);
+    }
+  }
+  // Opened again for reading, since only /proc could reopen the descriptor; the path may name
+  // something else by now, which is checked again. O_NONBLOCK: a FIFO does not make it wait.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file) {
+    return OpenFailed();
+  }
+  if (::fstat(file.get(), &status) != 0) {
+    return FileUnreadable{LastError()};
+  }
+  if (std::optional<FileContents> refusal = Refusal(status, privileged)) {
+    return std::move(*refusal);
+  }
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return FileUnreadable{LastError()};
+  }
+
+  const int fd = file.get();
+  FileContents contents =
+      ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
+                [fd](char* destination, std::size_t capacity, SystemError& error) {
+                  ssize_t count = 0;
+                  do {
+                    count = ::read(fd, destination, capacity);
+                  } while (count < 0 && errno == EINTR);
+                  if (count < 0) {
+                    error = LastError();
+                  }
+                  return count;
+                });
+  if (auto* read = std::get_if<FileRead>(&contents)) {
+    struct stat after {};
+    read->changed_while_read = ::fstat(fd, &after) != 0 || !SameState(status, after);
+  }
+  return contents;
+}
+
+// Trace lines of threads that write at the same time go out one after the other. With one
+// writer at a time, a pipe that poll() finds writable has room for a whole line, which is at
+// most PIPE_BUF bytes and so is written at once, unless another process fills the pipe first.
+pthread_mutex_t standard_error_lock = PTHREAD_MUTEX_INITIALIZER;
+
+// Writes data to standard error if it can be written now, and otherwise drops it. SIGPIPE is
+// held back for this thread while it writes, and one that the write raises is taken back, so
+// that a reader that has gone never ends a program that keeps the signal's default action.
+void WriteToStandardError(std::string_view data) {
+  if (::pthread_mutex_lock(&standard_error_lock) != 0) {
+    return;
+  }
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t previous_mask;
+  if (::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous_mask) == 0) {
+    sigset_t pending;
+    const bool pipe_signal_was_pending =
+        ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    while (!data.empty()) {
+      pollfd standard_error{.fd = STDERR_FILENO, .events = POLLOUT, .revents = 0};
+      if (::poll(&standard_error, 1, 0) != 1 || (standard_error.revents & POLLOUT) == 0 ||
+          (standard_error.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        break;
+      }
+      const ssize_t count = ::write(STDERR_FILENO, data.data(), data.size());
+      if (count < 0 && errno == EINTR) {
+        continue;
+      }
+      if (count <= 0) {
+        if (count < 0 && errno == EPIPE && !pipe_signal_was_pending) {
+          const timespec no_wait{};
+          while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+          }
+        }
+        break;
+      }
+      // Only a terminal takes part of a line; the rest follows when it has room.
+      data.remove_prefix(static_cast<std::size_t>(count));
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+  }
+  ::pthread_mutex_unlock(&standard_error_lock);
+}
+
+constexpr std::array<ConfigFolderVariable, 2> kConfigFolderVariables{{
+    {"XDG_CONFIG_HOME", ""},
+    {"HOME", "/.config"},
+}};
+
+}  // namespace
+
+std::string DescribeSystemError(SystemError error) {
+  char text[256] = "";
+  const char* const description =
+      ErrorText(::strerror_r(static_cast<int>(error.code), text, sizeof text), text);
+  if (description == nullptr) {
+    return "error " + std::to_string(error.code);
+  }
+  return description;
+}
+
+// secure_getenv reads nothing when the process runs with more rights than its user (set-user-ID,
+// set-group-ID or file capabilities): such a program must not load a runtime that whoever
+// started it chose through the environment.
+std::optional<std::string> EnvironmentVariable(const char* name) {
+  const char* const value = ::secure_getenv(name);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
+
+// The real user's entry, not the effective one's: in a set-user-ID program this is the user who
+// started it.
+FallbackFolder FallbackConfigFolder() {
+  FallbackFolder fallback{.base = std::nullopt,
+                          .subfolder = "/.config",
+                          .source = "the home folder in the password database",
+                          .error = {}};
+  const long suggested_size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> scratch(suggested_size > 0 ? static_cast<std::size_t>(suggested_size) : 4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  int error = 0;
+  while ((error = ::getpwuid_r(::getuid(), &entry, scratch.data(), scratch.size(), &found)) ==
+             ERANGE &&
+         scratch.size() < 1024 * 1024) {
+    scratch.resize(scratch.size() * 2);
+  }
+  if (error != 0 || found == nullptr || found->pw_dir == nullptr) {
+    fallback.error = SystemError{static_cast<unsigned long>(error)};
+    return fallback;
+  }
+  fallback.base = found->pw_dir;
+  return fallback;
+}
+
+FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
+  if (!RunsWithMoreRightsThanItsUser()) {
+    return OpenAndRead(path, max_size, /*privileged=*/false);
+  }
+  const RealUserFileAccess as_real_user;
+  if (!RealUserFileAccess::InEffect()) {
+    return FileUnreadable{SystemError{EPERM}};
+  }
+  return OpenAndRead(path, max_size, /*privileged=*/true);
+}
+
+// A privileged process looks for the path with the real user's rights first (faccessat without
+// AT_EACCESS), so that its answer never tells that user what lies where they cannot look.
+PathType TypeOfPath(const std::string& path) {
+  if (RunsWithMoreRightsThanItsUser() && ::faccessat(AT_FDCWD, path.c_str(), F_OK, 0) != 0) {
+    return PathType{.type = std::nullopt, .error = LastError()};
+  }
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return PathType{.type = std::nullopt, .error = LastError()};
+  }
+  return PathType{.type = TypeOf(status.st_mode), .error = {}};
+}
+
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+void WriteDiagnosticLine(std::string_view line) noexcept {
+  // One write for the line and its end.
+  std::array<char, kMaxDiagnosticLineSize + 1> buffer;
+  if (line.size() >= buffer.size()) {
+    return;
+  }
+  std::memcpy(buffer.data(), line.data(), line.size());
+  buffer[line.size()] = '\n';
+  WriteToStandardError(std::string_view(buffer.data(), line.size() + 1));
+}
+
+}  // namespace openvr_api::platform
