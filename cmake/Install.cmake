@@ -1,4 +1,5 @@
-# Installation and packages: a zip on Windows; a .tar.gz and a Debian package on Linux.
+# Installation and packages: a zip and an installer on Windows; a .tar.gz and a Debian package
+# on Linux.
 
 set(installed_targets vr-runtime-path)
 if(TARGET openvr_api)
@@ -44,6 +45,10 @@ if(WIN32)
   set(CPACK_VR_RUNTIME_PATH_FORMATS zip)
   find_program(ZIP_EXECUTABLE zip REQUIRED)
   set(CPACK_VR_RUNTIME_PATH_ZIP ${ZIP_EXECUTABLE})
+  # The installer ships our own DLL beside the tool.
+  if(TARGET openvr_api)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
+  endif()
 else()
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_VR_RUNTIME_PATH_FORMATS tar.gz)

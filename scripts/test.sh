@@ -10,7 +10,8 @@ source scripts/lib/packages.sh
 
 require_packages "${BUILD_PACKAGES[@]}" libgtest-dev clang-format \
   g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-dev \
-  g++-aarch64-linux-gnu qemu-user googletest dpkg-dev lintian mandoc man-db zip unzip
+  g++-aarch64-linux-gnu qemu-user googletest dpkg-dev lintian mandoc man-db zip unzip \
+  wixl wixl-data msitools faketime
 
 step() { echo "== $*" >&2; }
 
