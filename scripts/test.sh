@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the builds and the tests need, then builds and runs every suite: the native
-# one (with GCC and with clang), the same under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows one
-# (cross-built with MinGW-w64, run under Wine), the Linux arm64 one (cross-built, run under
-# qemu), a second build that must give the same bytes, and a bounded fuzzing run on the
-# library.
+# one (with GCC and with clang), the same under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the Windows one (cross-built with MinGW-w64, run under Wine), the Linux arm64 one
+# (cross-built, run under qemu), static analysis (shellcheck, clang-tidy), a second build that
+# must give the same bytes, and a bounded fuzzing run on the library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
@@ -11,7 +11,7 @@ source scripts/lib/packages.sh
 require_packages "${BUILD_PACKAGES[@]}" libgtest-dev clang-format \
   g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-dev \
   g++-aarch64-linux-gnu qemu-user googletest dpkg-dev lintian mandoc man-db zip unzip \
-  wixl wixl-data msitools faketime
+  wixl wixl-data msitools faketime shellcheck clang-tidy
 
 step() { echo "== $*" >&2; }
 
@@ -41,6 +41,9 @@ step "Windows: cross build, package, and tests under Wine"
 build windows
 cmake --build --preset windows --target package
 ctest --preset windows
+
+step "Static analysis: shellcheck and clang-tidy"
+scripts/check-static-analysis.sh
 
 step "Linux arm64: cross build, package, and tests under qemu"
 build linux-arm64

@@ -5,12 +5,18 @@
 namespace openvr_api {
 namespace {
 
-// The folder below an absolute base, named on the trace with where the base came from.
-std::string ChosenFolder(std::string_view base, std::string_view subfolder, std::string_view source,
-                         const Trace& trace) {
-  std::string folder(base);
-  folder += subfolder;
-  trace.Line("configuration folder: ", Quoted{folder}, " (from ", source, ")");
+// A configuration folder: subfolder below an absolute base, which came from source.
+struct FolderFound {
+  std::string_view base;
+  std::string_view subfolder;
+  std::string_view source;
+};
+
+// The folder, named on the trace with where its base came from.
+std::string ChosenFolder(const FolderFound& found, const Trace& trace) {
+  std::string folder(found.base);
+  folder += found.subfolder;
+  trace.Line("configuration folder: ", Quoted{folder}, " (from ", found.source, ")");
   return folder;
 }
 
@@ -29,7 +35,8 @@ std::optional<std::string> FolderFromVariable(const platform::ConfigFolderVariab
     trace.Line(variable.name, " is ", Quoted{*value}, ", not an absolute path, so it is ignored");
     return std::nullopt;
   }
-  return ChosenFolder(*value, variable.subfolder, variable.name, trace);
+  return ChosenFolder({.base = *value, .subfolder = variable.subfolder, .source = variable.name},
+                      trace);
 }
 
 }  // namespace
@@ -54,7 +61,8 @@ std::optional<std::string> UserConfigFolder(const Trace& trace) {
                ", not an absolute path");
     return std::nullopt;
   }
-  return ChosenFolder(*fallback.base, fallback.subfolder, fallback.source, trace);
+  return ChosenFolder(
+      {.base = *fallback.base, .subfolder = fallback.subfolder, .source = fallback.source}, trace);
 }
 
 }  // namespace openvr_api

@@ -263,7 +263,7 @@ FallbackFolder FallbackConfigFolder() {
   int error = 0;
   while ((error = ::getpwuid_r(::getuid(), &entry, scratch.data(), scratch.size(), &found)) ==
              ERANGE &&
-         scratch.size() < 1024 * 1024) {
+         scratch.size() < std::size_t{1024} * 1024) {
     scratch.resize(scratch.size() * 2);
   }
   if (error != 0 || found == nullptr || found->pw_dir == nullptr) {

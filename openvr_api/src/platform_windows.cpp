@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "platform.h"
 #include "read_to_end.h"
@@ -77,7 +79,7 @@ bool IsDeviceOrVerbatimPath(std::wstring_view path) {
 // GetFullPathNameW makes of any other form.
 std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   ::SetLastError(ERROR_SUCCESS);
-  const std::optional<std::wstring> wide_path = ToWide(path);
+  std::optional<std::wstring> wide_path = ToWide(path);
   if (!wide_path) {
     return std::nullopt;
   }
@@ -253,10 +255,11 @@ std::string DescribeSystemError(SystemError error) {
   ::LocalFree(text);
   if (!description || description->empty()) {
     // HRESULTs read best in hexadecimal, the system's error codes in decimal.
-    char code[32];
-    std::snprintf(code, sizeof code, error.code > 0xffff ? "error 0x%08lx" : "error %lu",
-                  error.code);
-    return code;
+    const bool hresult = error.code > 0xffff;
+    char digits[16];
+    char* const end =
+        std::to_chars(std::begin(digits), std::end(digits), error.code, hresult ? 16 : 10).ptr;
+    return (hresult ? "error 0x" : "error ") + std::string(digits, end);
   }
   return *description;
 }

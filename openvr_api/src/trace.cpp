@@ -57,10 +57,12 @@ bool MustEscape(char32_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
-void AppendHex(std::string& line, std::uint32_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    line += kDigits[(value >> shift) & 0xf];
+// Appends value as kDigits hexadecimal digits.
+template <int kDigits>
+void AppendHex(std::string& line, std::uint32_t value) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  for (int shift = (kDigits - 1) * 4; shift >= 0; shift -= 4) {
+    line += kHexDigits[(value >> shift) & 0xf];
   }
 }
 
@@ -70,7 +72,7 @@ void AppendEscaped(std::string& line, std::string_view text) {
     const std::optional<CodePoint> code_point = DecodeUtf8(text);
     if (!code_point) {
       line += "\\x";
-      AppendHex(line, static_cast<unsigned char>(text[0]), 2);
+      AppendHex<2>(line, static_cast<unsigned char>(text[0]));
       text.remove_prefix(1);
       continue;
     }
@@ -86,10 +88,10 @@ void AppendEscaped(std::string& line, std::string_view text) {
       line += "\\t";
     } else if (c < 0x80 && MustEscape(c)) {
       line += "\\x";
-      AppendHex(line, c, 2);
+      AppendHex<2>(line, c);
     } else if (MustEscape(c)) {
       line += "\\u{";
-      AppendHex(line, c, 4);
+      AppendHex<4>(line, c);
       line += '}';
     } else {
       line.append(text.substr(0, code_point->length));

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages a script needs. As root, the missing ones are installed with
 # apt-get; otherwise the script stops and prints the command that installs them.
 # Sourced by the scripts in this folder.
@@ -22,4 +23,5 @@ require_packages() {
 }
 
 # What configuring and building the native tool and library needs.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev)

@@ -89,6 +89,7 @@ run id
 [[ "$output" == "uid=$uid(vr-test) "* ]] ||
   skip "the password database seen in the namespace does not name the test user: $output"
 
+# shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
 
 # expect <copy> <expected output> <variable=value>...

@@ -6,6 +6,7 @@
 set -euo pipefail
 compile_commands=$1 source_dir=$2 reader=$3
 shift 3
+# shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
 
 # Tools' output is read whole before it is searched: with pipefail, a search that stops early

@@ -9,6 +9,7 @@
 set -euo pipefail
 kind=$1 package=$2
 shift 2
+# shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
 
 work=$(mktemp -d)

@@ -6,6 +6,7 @@
 set -euo pipefail
 windres=$1 version=$2 licence=$3
 shift 3
+# shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
 
 IFS=. read -r major minor patch <<<"$version"

@@ -7,6 +7,7 @@
 # of the same version and the licence as a Windows text file.
 set -euo pipefail
 package=$1 version=$2 upgrade_code=$3 licence=$4 windres=$5
+# shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
 
 work=$(mktemp -d)

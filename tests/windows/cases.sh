@@ -8,6 +8,7 @@
 set -euo pipefail
 case_name=$1
 : "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}"
+# shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
 # Windows looks for DLLs in the working folder too: run where there are none.

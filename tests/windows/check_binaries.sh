@@ -3,6 +3,7 @@
 # check_binaries.sh <objdump> <windres> <vr-runtime-path.exe> <openvr_api.dll>
 set -euo pipefail
 objdump=$1 windres=$2 tool=$3 library=$4
+# shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
 
 # DLLs that every Windows installation has.

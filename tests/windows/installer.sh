@@ -11,7 +11,9 @@
 # leaves; cmd must find the tool by name after the install, and not after the uninstall.
 set -euo pipefail
 : "${EMULATOR:?}" "${INSTALLER:?}" "${OLDER_INSTALLER:?}"
+# shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
+# shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
 
 # Windows looks for programs in the working folder first: run where there are none.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows test scripts: points Wine, and everything Wine could write to, into
 # the tests' own folder WINE_DIR. Only a folder that wine_prefix.sh created (it holds the
 # marker file) is ever changed or removed.
@@ -6,6 +7,7 @@ if [[ "$WINE_DIR" != /* ]]; then
   echo "WINE_DIR must be an absolute path: $WINE_DIR" >&2
   exit 2
 fi
+# shellcheck disable=SC2034 # read by the scripts that source this file
 wine_marker="$WINE_DIR/.vr-runtime-path-wine"
 export WINEPREFIX="$WINE_DIR/prefix"
 export HOME="$WINE_DIR/home"

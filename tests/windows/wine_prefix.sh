@@ -5,6 +5,7 @@
 # A persistent Wine server keeps later runs fast until the prefix is removed.
 set -euo pipefail
 action=$1 emulator=$2
+# shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
