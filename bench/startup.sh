@@ -5,8 +5,11 @@
 #    however fast the machine starts processes;
 #  - /bin/true, the floor of starting any process;
 #  - jq reading the same registry, what one would otherwise write.
-# Wall time comes from hyperfine, in rounds, since it drifts with the machine's state; the
-# instructions of one run come from callgrind, which does not.
+# The tool reads two registries: a small one, with one runtime, and a large one as a machine
+# with many drivers has (40 entries, 2.6 KB). Wall time comes from hyperfine, in rounds, since
+# it drifts with the machine's state; the instructions of one run come from callgrind, which
+# does not. Last, what a registry that stays broken costs: the library reads it again for at
+# most 30 ms, in case a program is rewriting it.
 #
 #   bench/startup.sh [tool]     tool: the executable to measure (default: the one built as
 #                               scripts/run.sh builds it)
@@ -25,64 +28,88 @@ tool=$(realpath "${1:-build/run/vr-runtime-path}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config/openvr" "$work/runtime"
-registry="$work/config/openvr/openvrpaths.vrpath"
+runtime="$work/runtime"
+mkdir -p "$runtime" "$work/small/openvr" "$work/large/openvr" "$work/broken/openvr"
 printf '{ "runtime": [ "%s" ], "config": [ "%s" ], "version": 1 }\n' \
-  "$work/runtime" "$work/config" >"$registry"
+  "$runtime" "$work/config" >"$work/small/openvr/openvrpaths.vrpath"
+drivers=$(for i in $(seq -w 1 40); do printf '"/home/user/.local/share/vr/external-drivers/driver-%s",' "$i"; done)
+jq . >"$work/large/openvr/openvrpaths.vrpath" <<EOF
+{ "config": [ "/home/user/.local/share/vr/config" ],
+  "external_drivers": [ ${drivers%,} ],
+  "log": [ "/home/user/.local/share/vr/logs" ],
+  "runtime": [ "$runtime", "/opt/vr/previous-runtime" ],
+  "version": 1 }
+EOF
+printf '{ "runtime": [ "%s" ' "$runtime" >"$work/broken/openvr/openvrpaths.vrpath"
 
-# The tool reads the sample registry; nothing of the caller's environment changes how the
-# programs are loaded or traces the lookup.
-export XDG_CONFIG_HOME="$work/config"
+# Nothing of the caller's environment changes how the programs are loaded or traces the lookup.
 unset VR_OVERRIDE LD_LIBRARY_PATH LD_PRELOAD OPENVR_API_DEBUG
 
-if [[ "$("$tool")" != "$work/runtime" ]]; then
-  echo "startup.sh: $tool does not print the sample runtime" >&2
-  exit 1
-fi
+for registry in small large; do
+  if [[ "$(XDG_CONFIG_HOME="$work/$registry" "$tool")" != "$runtime" ]]; then
+    echo "startup.sh: $tool does not print the runtime of the $registry registry" >&2
+    exit 1
+  fi
+done
 
 median_of() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
 range_of() { printf '%s\n' "$@" | sort -g | sed -n '1p;$p' | xargs printf '%.2f-%.2f'; }
+verdict() { if [[ "$(jq -n "$1")" == true ]]; then echo "met"; else echo "NOT MET"; fi; }
 
 rounds=${ROUNDS:-5}
-to_floor=() to_true=()
-for ((round = 1; round <= rounds; round++)); do
-  hyperfine --shell=none --warmup 100 --runs "${RUNS:-1000}" --export-json "$work/round.json" \
-    /bin/true "$floor" "$tool" >&2
-  to_true+=("$(jq '.results[2].median / .results[0].median' "$work/round.json")")
-  to_floor+=("$(jq '.results[2].median / .results[1].median' "$work/round.json")")
+declare -A to_floor to_true median
+for registry in small large; do
+  export XDG_CONFIG_HOME="$work/$registry"
+  ratios_floor=() ratios_true=()
+  for ((round = 1; round <= rounds; round++)); do
+    hyperfine --shell=none --warmup 100 --runs "${RUNS:-1000}" --export-json "$work/round.json" \
+      /bin/true "$floor" "$tool" >&2
+    ratios_true+=("$(jq '.results[2].median / .results[0].median' "$work/round.json")")
+    ratios_floor+=("$(jq '.results[2].median / .results[1].median' "$work/round.json")")
+  done
+  to_floor[$registry]="$(median_of "${ratios_floor[@]}") $(range_of "${ratios_floor[@]}")"
+  to_true[$registry]="$(median_of "${ratios_true[@]}") $(range_of "${ratios_true[@]}")"
+  median[$registry]=$(jq -r '[.results[].median * 1e6] | @tsv' "$work/round.json")
 done
-read -r true_median floor_median tool_median < <(jq -r '[.results[].median * 1e6] | @tsv' \
-  "$work/round.json")
 
-jq_command="jq -r .runtime[0] $registry"
+export XDG_CONFIG_HOME="$work/small"
+registry_file="$XDG_CONFIG_HOME/openvr/openvrpaths.vrpath"
 hyperfine --shell=none --warmup 20 --runs "${JQ_RUNS:-300}" --export-json "$work/jq.json" \
-  "$tool" "$jq_command" >&2
+  "$tool" "jq -r .runtime[0] $registry_file" >&2
 ratio_jq=$(jq '.results[1].median / .results[0].median' "$work/jq.json")
 jq_median=$(jq '.results[1].median * 1e6' "$work/jq.json")
 
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : //p' | tr -d ,
-}
-tool_instructions=$(instructions "$tool")
-floor_instructions=$(instructions "$floor")
-instructions_to_floor=$(jq -n "$tool_instructions / $floor_instructions")
+export XDG_CONFIG_HOME="$work/broken"
+hyperfine --shell=none --runs 50 -i --export-json "$work/broken.json" "$tool" >&2
+broken_median=$(jq '.results[0].median * 1e3' "$work/broken.json")
 
-verdict() { if [[ "$(jq -n "$1")" == true ]]; then echo "met"; else echo "NOT MET"; fi; }
-ratio_floor=$(median_of "${to_floor[@]}")
-ratio_true=$(median_of "${to_true[@]}")
+instructions() {
+  XDG_CONFIG_HOME="$work/$2" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
+    2>&1 >/dev/null | sed -n 's/.*Collected : //p' | tr -d ,
+}
+floor_instructions=$(instructions "$floor" small)
 
 echo "Start-up of vr-runtime-path, $(date -u +%F), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, Linux $(uname -r)"
-printf '  median wall time (last round): /bin/true %.0f µs, floor %.0f µs, vr-runtime-path %.0f µs; jq %.0f µs\n' \
-  "$true_median" "$floor_median" "$tool_median" "$jq_median"
-printf '  instructions, tool / floor:   %.3f (%s / %s) (target at most 1.20): %s\n' \
-  "$instructions_to_floor" "$tool_instructions" "$floor_instructions" \
-  "$(verdict "$instructions_to_floor <= 1.20")"
-printf '  wall time, tool / floor:      %.3f, median of %d rounds (%s) (target at most 1.10): %s\n' \
-  "$ratio_floor" "$rounds" "$(range_of "${to_floor[@]}")" "$(verdict "$ratio_floor <= 1.10")"
-printf '  wall time, tool / /bin/true:  %.2f, median of %d rounds (%s) (target at most 1.25): %s\n' \
-  "$ratio_true" "$rounds" "$(range_of "${to_true[@]}")" "$(verdict "$ratio_true <= 1.25")"
-printf '  wall time, jq / tool:         %.1f (target at least 10): %s\n' \
-  "$ratio_jq" "$(verdict "$ratio_jq >= 10")"
-printf '  instructions of one run:      %s (target fewer than 400,000): %s\n' \
-  "$tool_instructions" "$(verdict "$tool_instructions < 400000")"
+for registry in small large; do
+  tool_instructions=$(instructions "$tool" "$registry")
+  instructions_to_floor=$(jq -n "$tool_instructions / $floor_instructions")
+  read -r ratio_floor range_floor <<<"${to_floor[$registry]}"
+  read -r ratio_true range_true <<<"${to_true[$registry]}"
+  read -r true_median floor_median tool_median <<<"${median[$registry]}"
+  echo "The $registry registry ($(wc -c <"$work/$registry/openvr/openvrpaths.vrpath") bytes):"
+  printf '  median wall time (last round): /bin/true %.0f µs, floor %.0f µs, vr-runtime-path %.0f µs\n' \
+    "$true_median" "$floor_median" "$tool_median"
+  printf '  instructions, tool / floor:   %.3f (%s / %s) (target at most 1.20): %s\n' \
+    "$instructions_to_floor" "$tool_instructions" "$floor_instructions" \
+    "$(verdict "$instructions_to_floor <= 1.20")"
+  printf '  wall time, tool / floor:      %.3f, median of %d rounds (%s) (target at most 1.10): %s\n' \
+    "$ratio_floor" "$rounds" "$range_floor" "$(verdict "$ratio_floor <= 1.10")"
+  printf '  wall time, tool / /bin/true:  %.2f, median of %d rounds (%s) (target at most 1.25): %s\n' \
+    "$ratio_true" "$rounds" "$range_true" "$(verdict "$ratio_true <= 1.25")"
+  printf '  instructions of one run:      %s (target fewer than 400,000): %s\n' \
+    "$tool_instructions" "$(verdict "$tool_instructions < 400000")"
+done
+printf 'jq on the small registry:       %.0f µs; jq / tool %.1f (target at least 10): %s\n' \
+  "$jq_median" "$ratio_jq" "$(verdict "$ratio_jq >= 10")"
+printf 'A registry that stays broken:   %.1f ms, median of 50 runs (30 ms of waits; target at most 50): %s\n' \
+  "$broken_median" "$(verdict "$broken_median <= 50")"
