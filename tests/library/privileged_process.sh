@@ -140,8 +140,11 @@ done
 register "$work/home/.config" "$work/registered"
 chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
 
-# Without /proc, the privileged copy still reads the registry.
-hide_proc=1 expect privileged "$work/registered"
+# Without /proc, the privileged copy still reads the registry. (Not under the sanitizers,
+# which read their options and the process's memory from /proc.)
+if [[ -z "${ASAN_OPTIONS:-}" ]]; then
+  hide_proc=1 expect privileged "$work/registered"
+fi
 
 run plain OPENVR_API_DEBUG=1
 [[ "$errors" == *"openvr_api: runtime found"* ]] || fail "the plain copy does not trace: '$errors'"
