@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Installs the Debian packages a script needs. As root, the missing ones are installed with
 # apt-get; otherwise the script stops and prints the command that installs them.
 # Sourced by the scripts in this folder.
@@ -23,3 +24,10 @@ require_packages() {
 
 # What configuring and building the native tool and library needs.
 BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev)
+
+# What scripts/release.sh needs: the builds for every platform, the roots, and the packaging
+# tools of each format.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" clang binutils-aarch64-linux-gnu
+  g++-mingw-w64-x86-64-posix zip debootstrap dpkg-dev patchelf rpm makepkg fakeroot
+  libarchive-tools zstd)
