@@ -181,7 +181,9 @@ case "$kind" in
     [[ "$(basename "$package")" == "vr-runtime-path-$(field pkgver)-$(field arch).pkg.tar.zst" ]] ||
       fail "$package is not named for its version and processor"
     [[ "$(field license)" == MIT && -n "$(field pkgdesc)" ]] || fail "no licence or description in .PKGINFO"
-    [[ "$(field depend)" =~ ^glibc\>=2\.[0-9]+$ ]] || fail "depends is not glibc's version: '$(field depend)'"
+    # The release's package names the glibc version its binaries need; one built on Arch
+    # itself, against the system's current glibc, names glibc alone.
+    [[ "$(field depend)" =~ ^glibc(\>=2\.[0-9]+)?$ ]] || fail "depends is not glibc: '$(field depend)'"
     expect_licence "$work/unpacked/usr/share/licenses/vr-runtime-path/LICENSE"
     expect_tool_runs "$work/unpacked/usr"
     expect_run_path "$work/unpacked/usr/lib/vr-runtime-path/vr-runtime-path" \
