@@ -24,11 +24,17 @@ if(MINGW)
 endif()
 
 # Checked variants of the C library's memory and string functions, at the highest level the
-# compiler supports; only an optimised build can have them. Whatever level the compiler
-# predefines is replaced.
-check_cxx_source_compiles("int main() { char b[2]; return __builtin_dynamic_object_size(b, 0) == 2 ? 0 : 1; }"
-                          compiler_has_dynamic_object_size)
-if(compiler_has_dynamic_object_size)
+# compiler and the C library support (level 3 needs __builtin_dynamic_object_size, and glibc
+# 2.34 or later, whose older headers treat 3 as 2); only an optimised build can have them.
+# Whatever level the compiler predefines is replaced.
+check_cxx_source_compiles(
+  "#include <cstddef>
+#if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 34)
+#error glibc before 2.34 has no _FORTIFY_SOURCE=3
+#endif
+int main() { char b[2]; return __builtin_dynamic_object_size(b, 0) == 2 ? 0 : 1; }"
+  toolchain_has_fortify_level_3)
+if(toolchain_has_fortify_level_3)
   set(fortify_level 3)
 else()
   set(fortify_level 2)

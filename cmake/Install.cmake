@@ -1,5 +1,5 @@
-# Installation and packages: a zip and an installer on Windows; a .tar.gz and a Debian package
-# on Linux.
+# Installation and packages: a zip and an installer on Windows; a .tar.gz, a .deb, an .rpm
+# and an Arch package on Linux.
 
 set(installed_targets vr-runtime-path)
 if(TARGET openvr_api)
@@ -40,6 +40,7 @@ install(FILES README.md LICENSE DESTINATION ${install_docdir})
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_VR_RUNTIME_PATH_PACKAGER "the vr-runtime-path authors <vr-runtime-path@example.org>")
 if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_VR_RUNTIME_PATH_FORMATS zip)
@@ -52,7 +53,12 @@ if(WIN32)
 else()
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_VR_RUNTIME_PATH_FORMATS tar.gz)
+  # The .deb, the .rpm and the Arch package install the tool at a fixed place under /usr, and
+  # give it that place's library folder as a run path too (with patchelf).
+  find_program(PATCHELF_EXECUTABLE patchelf)
   include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/RpmPackage.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/ArchPackage.cmake)
 endif()
 # CPack.cmake leaves the source package's name in CPACK_PACKAGE_FILE_NAME: the tests take ours.
 set(VR_RUNTIME_PATH_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})

@@ -8,11 +8,19 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 endif()
 
 # Relative relocations packed into a compact table: less for the loader to read at start-up.
-# Some linkers only warn that they ignore the option for their target.
+# Some linkers only warn that they ignore the option for their target. The binaries then need
+# a C library whose loader reads the table (glibc 2.36 and later): a build against an older
+# one leaves them unpacked.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CMAKE_REQUIRED_LINK_OPTIONS "LINKER:-z,pack-relative-relocs")
-  check_cxx_source_compiles("int main() { return 0; }" linker_packs_relative_relocs
-                            FAIL_REGEX "pack-relative-relocs.*ignored")
+  check_cxx_source_compiles(
+    "#include <cstddef>
+#if defined(__GLIBC__) && !__GLIBC_PREREQ(2, 36)
+#error glibc before 2.36 cannot load packed relative relocations
+#endif
+int main() { return 0; }"
+    linker_packs_relative_relocs
+    FAIL_REGEX "pack-relative-relocs.*ignored")
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 

@@ -1,6 +1,7 @@
-# GoogleTest for the test suites: the installed package in a native build; in a cross build,
-# built for the target from the sources that Debian's googletest package ships.
-if(CMAKE_CROSSCOMPILING)
+# GoogleTest for the test suites: the installed package in a native build; in a cross build, or
+# one against another system's root (CMAKE_SYSROOT) and its C++ runtime, built for the target
+# from the sources that Debian's googletest package ships.
+if(CMAKE_CROSSCOMPILING OR CMAKE_SYSROOT)
   find_path(
     googletest_source_dir googletest/CMakeLists.txt
     PATHS /usr/src/googletest

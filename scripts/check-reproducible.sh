@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the packages of the given presets a second time and compares them, and the build
-# trees' binaries, with those of the first build, byte for byte:
-#   scripts/check-reproducible.sh <preset>...
-# The first build is the one in build/<preset>, packages included. The second builds a copy
-# of the source tree in another folder, later, with another umask, time zone and locale. A
+# Builds the packages of the given presets, or the release, a second time and compares them,
+# and the build trees' binaries, with those of the first build, byte for byte:
+#   scripts/check-reproducible.sh <preset or "release">...
+# The first build of a preset is the one in build/<preset>, packages included; that of the
+# release is dist/, made by scripts/release.sh. The second builds a copy of the source tree in
+# another folder, later, with another umask, time zone and locale; it builds against the same
+# Debian roots (build/roots/), which are the build's tools rather than its sources. A
 # difference is named, and shown with diffoscope when that is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +14,11 @@ copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
 # The copy holds git's data too (a worktree's pointer to it), so that the commit is the same,
 # and with it SOURCE_DATE_EPOCH.
-tar --exclude=./build -cf - . | tar -xf - -C "$copy"
+tar --exclude=./build --exclude=./dist -cf - . | tar -xf - -C "$copy"
+if [[ -d build/roots ]]; then
+  mkdir "$copy/build"
+  ln -s "$PWD/build/roots" "$copy/build/roots"
+fi
 
 differences=0
 for preset in "$@"; do
@@ -21,17 +27,30 @@ for preset in "$@"; do
     cd "$copy"
     umask 0077
     export TZ=Etc/GMT-14 LC_ALL=C
-    cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
-    cmake --build --preset "$preset" --target package >/dev/null
+    if [[ "$preset" == release ]]; then
+      scripts/release.sh >/dev/null 2>&1
+    else
+      cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
+      cmake --build --preset "$preset" --target package >/dev/null
+    fi
   )
 
-  first=build/$preset second=$copy/build/$preset
   files=()
-  for binary in vr-runtime-path vr-runtime-path.exe libopenvr_api.so openvr_api.dll; do
-    [[ -e "$first/$binary" ]] && files+=("$binary")
-  done
-  mapfile -t packages < <(awk '{ print $2 }' "$first/SHA256SUMS")
-  files+=(SHA256SUMS "${packages[@]}")
+  if [[ "$preset" == release ]]; then
+    first=dist second=$copy/dist
+    mapfile -t files < <(ls -A "$first")
+    [[ "$(ls -A "$first")" == "$(ls -A "$second")" ]] || {
+      echo "DIFFERENT: dist/ holds other files in the second build: $(ls -A "$second")" >&2
+      differences=$((differences + 1))
+    }
+  else
+    first=build/$preset second=$copy/build/$preset
+    for binary in vr-runtime-path vr-runtime-path.exe libopenvr_api.so openvr_api.dll; do
+      [[ -e "$first/$binary" ]] && files+=("$binary")
+    done
+    mapfile -t packages < <(awk '{ print $2 }' "$first/SHA256SUMS")
+    files+=(SHA256SUMS "${packages[@]}")
+  fi
 
   for file in "${files[@]}"; do
     if cmp -s "$first/$file" "$second/$file"; then

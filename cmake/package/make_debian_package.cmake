@@ -7,6 +7,11 @@ set(templates ${CPACK_VR_RUNTIME_PATH_DEB_TEMPLATES})
 file(REMOVE_RECURSE ${package_root})
 file(MAKE_DIRECTORY ${package_root}/DEBIAN ${package_root}/usr)
 file(COPY ${stage}/ DESTINATION ${package_root}/usr)
+# The program finds its library beside it ($ORIGIN) and, without /proc, which the loader needs
+# to resolve $ORIGIN, in the package's private folder by name.
+set(private_dir /usr/lib/${CPACK_PACKAGE_NAME})
+run(${CPACK_VR_RUNTIME_PATH_PATCHELF} --force-rpath --set-rpath "$ORIGIN:${private_dir}"
+    ${package_root}${private_dir}/vr-runtime-path)
 
 # The licence goes into Debian's machine-readable copyright file rather than a file of its own:
 # the text after the copyright line, each line indented, empty lines as " .".
@@ -37,14 +42,26 @@ endif()
 run(gzip -9n -c ${templates}/changelog OUTPUT_FILE ${package_docdir}/changelog.gz)
 
 # Depends: dpkg-shlibdeps reads the binaries' needs; it wants a debian/control where it runs,
-# and takes libraries inside the package's own tree (under DEBIAN's parent) as its own.
+# and takes libraries inside the package's own tree (under DEBIAN's parent) as its own. The C
+# library of a Debian root is its libc6 package unpacked as a package's build tree (-S), whose
+# symbols file gives the versions; DEB_HOST_ARCH makes dpkg-shlibdeps look in its multiarch
+# folders.
 set(elf_files ${binaries})
 list(TRANSFORM elf_files PREPEND -e${package_root}/usr/)
 set(library_dirs ${CPACK_VR_RUNTIME_PATH_DEB_LIBRARY_DIRS})
 list(TRANSFORM library_dirs PREPEND -l)
+if(CPACK_VR_RUNTIME_PATH_DEB_C_LIBRARY_PACKAGE)
+  set(c_library_tree ${top}/shlibdeps/c-library)
+  file(REMOVE_RECURSE ${c_library_tree})
+  file(MAKE_DIRECTORY ${top}/shlibdeps)
+  run(${CPACK_VR_RUNTIME_PATH_DPKG_DEB} --raw-extract ${CPACK_VR_RUNTIME_PATH_DEB_C_LIBRARY_PACKAGE}
+      ${c_library_tree})
+  list(APPEND library_dirs -S${c_library_tree})
+endif()
 file(WRITE ${top}/shlibdeps/debian/control "")
 execute_process(
-  COMMAND ${CPACK_VR_RUNTIME_PATH_DPKG_SHLIBDEPS} -O ${library_dirs} ${elf_files}
+  COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${CPACK_VR_RUNTIME_PATH_DEB_ARCHITECTURE}
+          ${CPACK_VR_RUNTIME_PATH_DPKG_SHLIBDEPS} -O ${library_dirs} ${elf_files}
   WORKING_DIRECTORY ${top}/shlibdeps
   OUTPUT_VARIABLE shlibdeps_output
   ERROR_VARIABLE shlibdeps_messages COMMAND_ERROR_IS_FATAL ANY)

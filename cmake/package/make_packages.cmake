@@ -1,6 +1,6 @@
 # Makes the packages from CPack's staged installation: run by CPack's External generator, with
 # the CPACK_ variables of CPackConfig.cmake. Formats: CPACK_VR_RUNTIME_PATH_FORMATS, any of
-# tar.gz, zip, deb and msi.
+# tar.gz, zip, deb, rpm, pkg.tar.zst (Arch) and msi.
 #
 # A package's bytes depend on the sources alone, not on the machine, the folder, the user or
 # the time of the build: every time stamp is SOURCE_DATE_EPOCH, entries are sorted by name and
@@ -72,6 +72,10 @@ foreach(format IN LISTS CPACK_VR_RUNTIME_PATH_FORMATS)
     run(${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_VR_RUNTIME_PATH_ZIP} -X -D -q -9 ${package} ${files})
   elseif(format STREQUAL "deb")
     include(${CMAKE_CURRENT_LIST_DIR}/make_debian_package.cmake)
+  elseif(format STREQUAL "rpm")
+    include(${CMAKE_CURRENT_LIST_DIR}/make_rpm_package.cmake)
+  elseif(format STREQUAL "pkg.tar.zst")
+    include(${CMAKE_CURRENT_LIST_DIR}/make_arch_package.cmake)
   elseif(format STREQUAL "msi")
     include(${CMAKE_CURRENT_LIST_DIR}/make_windows_installer.cmake)
   else()

@@ -25,3 +25,10 @@ require_packages() {
 # What configuring and building the native tool and library needs.
 # shellcheck disable=SC2034 # read by the scripts that source this file
 BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev)
+
+# What scripts/release.sh needs: the builds for every platform, the roots, and the packaging
+# tools of each format.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" clang binutils-aarch64-linux-gnu
+  g++-mingw-w64-x86-64-posix zip wixl wixl-data msitools faketime debootstrap dpkg-dev patchelf
+  rpm makepkg fakeroot libarchive-tools zstd)

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Checks a package as its users and Debian's tools would, without installing anything:
-#   check_package.sh tar.gz|deb|zip <package> <source folder> [emulator command...]
+# Checks a package as its users and their distributions' tools would, without installing
+# anything:
+#   check_package.sh tar.gz|deb|rpm|pkg.tar.zst|zip <package> <source folder> [emulator command...]
 #   check_package.sh checksums <SHA256SUMS> <package>...
 # The emulator, when given, starts the tool of a package for another machine.
 # Every package holds exactly the expected files, owned by root, and the licence; the tool runs
-# from an unpacked .tar.gz or .deb. The .deb also passes lintian without error or warning,
-# carries the licence in its copyright file and its manual page where man finds it.
+# from an unpacked Linux package, and finds its library beside it ($ORIGIN), and in the
+# packages that install under /usr also in its folder there. The .deb also passes lintian
+# without error or warning, carries the licence in its copyright file and its manual page
+# where man finds it; the .rpm passes rpmlint without error, and with no warning but those
+# explained in CONTRIBUTING.md, and marks its licence as such.
 set -euo pipefail
 kind=$1 package=$2
 shift 2
@@ -49,6 +53,15 @@ expect_licence() {
   cmp -s "$source_dir/LICENSE" "$1" || fail "$1 is not the project's LICENSE"
 }
 
+# expect_run_path <tool> <run path>: the tool's library search path, searched before
+# LD_LIBRARY_PATH (DT_RPATH, not DT_RUNPATH).
+expect_run_path() {
+  local dynamic
+  dynamic=$(readelf -dW "$1")
+  grep -Fq "(RPATH)              Library rpath: [$2]" <<<"$dynamic" ||
+    fail "$package: the tool's run path is not $2:"$'\n'"$(grep -E 'R(UN)?PATH' <<<"$dynamic")"
+}
+
 if [[ "$kind" != checksums ]]; then
   source_dir=$1
   emulator=("${@:2}")
@@ -67,6 +80,8 @@ case "$kind" in
     tar -xzf "$package" -C "$work"
     expect_licence "$work/$top/share/doc/vr-runtime-path/LICENSE"
     expect_tool_runs "$work/$top"
+    # Relocatable: the library is found only beside the tool.
+    expect_run_path "$work/$top/lib/vr-runtime-path/vr-runtime-path" '$ORIGIN'
     ;;
   deb)
     # lintian complains on standard error when run as root; its findings go to standard output.
@@ -87,6 +102,8 @@ case "$kind" in
 
     dpkg-deb -x "$package" "$work/unpacked"
     expect_tool_runs "$work/unpacked/usr"
+    expect_run_path "$work/unpacked/usr/lib/vr-runtime-path/vr-runtime-path" \
+      '$ORIGIN:/usr/lib/vr-runtime-path'
     doc="$work/unpacked/usr/share/doc/vr-runtime-path"
     # The licence's text is the copyright file's License paragraph, indented, " ." for an
     # empty line.
@@ -106,6 +123,73 @@ case "$kind" in
     [[ "$page" == *NAME*"vr-runtime-path -- print the path of the OpenVR runtime"*SYNOPSIS* ]] ||
       fail "man vr-runtime-path shows: $page"
     ;;
+  rpm)
+    # rpmlint: rpm 2.4's checks with the settings of packaging/rpm/rpmlint.toml. It reports a
+    # manual page missing for every program, whether there is one or not (it records the
+    # pages' sections instead of their names).
+    explained_warnings=(no-manual-page-for-binary)
+    rpmlint --config "$source_dir/packaging/rpm/rpmlint.toml" "$package" >"$work/rpmlint" 2>&1 || true
+    while read -r level finding; do
+      if [[ "$level" == E: ]] || ! printf '%s\n' "${explained_warnings[@]}" | grep -Fqx "$finding"; then
+        fail "rpmlint: $level $finding"$'\n'"$(cat "$work/rpmlint")"
+      fi
+    done < <(sed -nE 's/^[^ ]+: ([EW]:) ([^ ]+).*/\1 \2/p' "$work/rpmlint")
+    grep -Eq '^ *1 packages and 0 specfiles checked' "$work/rpmlint" ||
+      fail "rpmlint did not check the package:"$'\n'"$(cat "$work/rpmlint")"
+
+    query() { rpm --query --package --queryformat "$1" "$package"; }
+    query '[%{FILEMODES:perms} %{FILENAMES}\n]' | awk '$1 !~ /^d/ { print $2 }' >"$work/listing"
+    processor=$(query '%{ARCH}')
+    expect_files "$work/listing" /usr/bin/vr-runtime-path \
+      /usr/lib64/vr-runtime-path/vr-runtime-path /usr/lib64/vr-runtime-path/libopenvr_api.so \
+      /usr/share/doc/vr-runtime-path/README.md /usr/share/licenses/vr-runtime-path/LICENSE \
+      /usr/share/man/man1/vr-runtime-path.1.gz
+    others=$(query '[%{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' | grep -v '^root:root ') || true
+    [[ -z "$others" ]] || fail "$package holds entries not owned by root: $others"
+    [[ "$(query '[%{FILEFLAGS:fflags} %{FILENAMES}\n]')" == *$'\nl /usr/share/licenses/vr-runtime-path/LICENSE'* ]] ||
+      fail "the licence is not marked %license"
+    [[ "$(basename "$package")" == "vr-runtime-path-$(query '%{VERSION}-%{RELEASE}').$processor.rpm" ]] ||
+      fail "$package is not named for its version and processor"
+    [[ -n "$(query '%{SUMMARY}')" && "$(query '%{DESCRIPTION}')" == *openvr_api* ]] ||
+      fail "$package has no summary or description"
+    requires=$(rpm --query --package --requires "$package")
+    grep -Eq '^libc\.so\.6\(GLIBC_2\.[0-9]+\)\(64bit\)$' <<<"$requires" ||
+      fail "Requires does not name the C library's versions: $requires"
+    grep -q openvr_api <<<"$requires$(rpm --query --package --provides "$package")" &&
+      fail "$package provides or requires the private library"
+
+    mkdir "$work/unpacked"
+    bsdtar -xf "$package" -C "$work/unpacked"
+    expect_licence "$work/unpacked/usr/share/licenses/vr-runtime-path/LICENSE"
+    expect_tool_runs "$work/unpacked/usr"
+    expect_run_path "$work/unpacked/usr/lib64/vr-runtime-path/vr-runtime-path" \
+      '$ORIGIN:/usr/lib64/vr-runtime-path'
+    ;;
+  pkg.tar.zst)
+    bsdtar -tf "$package" | grep -v '^\.[A-Z]*$' >"$work/listing"
+    bsdtar -tvf "$package" | awk '{ print $1, $3 "/" $4, $NF }' >"$work/verbose"
+    expect_files "$work/listing" usr/bin/vr-runtime-path \
+      usr/lib/vr-runtime-path/vr-runtime-path usr/lib/vr-runtime-path/libopenvr_api.so \
+      usr/share/doc/vr-runtime-path/README.md usr/share/licenses/vr-runtime-path/LICENSE \
+      usr/share/man/man1/vr-runtime-path.1.gz
+    others=$(awk '$2 != "root/root"' "$work/verbose")
+    [[ -z "$others" ]] || fail "$package holds entries not owned by root: $others"
+
+    mkdir "$work/unpacked"
+    bsdtar -xf "$package" -C "$work/unpacked"
+    info="$work/unpacked/.PKGINFO"
+    field() { sed -n "s/^$1 = //p" "$info"; }
+    [[ "$(basename "$package")" == "vr-runtime-path-$(field pkgver)-$(field arch).pkg.tar.zst" ]] ||
+      fail "$package is not named for its version and processor"
+    [[ "$(field license)" == MIT && -n "$(field pkgdesc)" ]] || fail "no licence or description in .PKGINFO"
+    # The release's package names the glibc version its binaries need; one built on Arch
+    # itself, against the system's current glibc, names glibc alone.
+    [[ "$(field depend)" =~ ^glibc(\>=2\.[0-9]+)?$ ]] || fail "depends is not glibc: '$(field depend)'"
+    expect_licence "$work/unpacked/usr/share/licenses/vr-runtime-path/LICENSE"
+    expect_tool_runs "$work/unpacked/usr"
+    expect_run_path "$work/unpacked/usr/lib/vr-runtime-path/vr-runtime-path" \
+      '$ORIGIN:/usr/lib/vr-runtime-path'
+    ;;
   zip)
     top=$(basename "$package" .zip)
     unzip -Z1 "$package" >"$work/listing"
@@ -123,7 +207,7 @@ case "$kind" in
       fail "sha256sum -c rejects SHA256SUMS"
     ;;
   *)
-    echo "usage: check_package.sh tar.gz|deb|zip <package> <source folder> [emulator...]" >&2
+    echo "usage: check_package.sh tar.gz|deb|rpm|pkg.tar.zst|zip <package> <source folder> [emulator...]" >&2
     echo "       check_package.sh checksums <SHA256SUMS> <package>..." >&2
     exit 2
     ;;
