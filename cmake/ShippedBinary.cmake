@@ -44,6 +44,7 @@ function(vr_runtime_path_static_runtime target)
   if(MINGW)
     target_link_options(${target} PRIVATE -static)
   elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    # A C target has no C++ runtime to link in (and clang would warn about the option).
+    target_link_options(${target} PRIVATE $<$<LINK_LANGUAGE:CXX>:-static-libstdc++> -static-libgcc)
   endif()
 endfunction()
