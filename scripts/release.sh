@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every release file into dist/, with SHA256SUMS over them, and nothing else there:
 # the Linux packages for x86-64 and arm64 (.deb, .rpm, Arch package, .tar.gz), built with
-# clang against Debian 11 roots so that they run on glibc 2.28 and later, and every file that
+# clang against Debian 11 roots so that they run on glibc 2.17 and later, and every file that
 # the Windows package build lists in its SHA256SUMS. Installs what it needs first, and makes
 # the roots in build/roots/ (kept for the next run). The same commit gives the same bytes,
 # wherever and whenever it is built. Needs root: debootstrap makes the roots, and makepkg runs

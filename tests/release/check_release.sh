@@ -4,14 +4,14 @@
 # dist/ holds exactly the Linux packages for x86-64 and arm64, every file that the Windows
 # package build lists in its SHA256SUMS, and SHA256SUMS over all of them. Each package passes
 # check_package.sh (the arm64 ones run through the emulator). Every Linux binary in every
-# package needs glibc 2.28 at most (check_c_library_needs.sh), and each package's metadata
-# asks for exactly the newest glibc version its binaries need.
+# package needs glibc 2.17 at most, the oldest the README promises (check_c_library_needs.sh),
+# and each package's metadata asks for exactly the newest glibc version its binaries need.
 set -euo pipefail
 dist=$1 version=$2 source_dir=$3 windows_sums=$4
 arm64_emulator=("${@:5}")
 here=$(dirname "$0")
 source "$here/../support/failures.sh"
-newest_allowed=2.28
+newest_allowed=2.17
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
