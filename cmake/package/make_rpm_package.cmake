@@ -3,8 +3,8 @@
 # path. rpm's dependency generator reads the binaries for Requires.
 set(rpm_top ${top}/rpm)
 file(REMOVE_RECURSE ${rpm_top})
-# rpmbuild's own settings, here rather than in the spec, are those of this build: the
-# processor, the folders, who packed it, and what makes its bytes the same in every build
+# rpmbuild's own settings, here rather than in vr-runtime-path.spec, are those of this build:
+# the processor, the folders, who packed it, and what makes its bytes the same in every build
 # (the time from SOURCE_DATE_EPOCH, a fixed build host, one compression).
 # BuildRequires name Fedora's packages, which no rpm database here knows: --nodeps.
 run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch} TZ=UTC LC_ALL=C
