@@ -14,10 +14,9 @@ if(NOT PATCHELF_EXECUTABLE)
 endif()
 
 # Debian's name for the processor the binaries are built for.
-string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
-if(processor MATCHES "^(x86_64|amd64)$")
+if(package_processor STREQUAL "x86_64")
   set(CPACK_VR_RUNTIME_PATH_DEB_ARCHITECTURE amd64)
-elseif(processor MATCHES "^(aarch64|arm64)$")
+elseif(package_processor STREQUAL "aarch64")
   set(CPACK_VR_RUNTIME_PATH_DEB_ARCHITECTURE arm64)
 else()
   message(STATUS "No Debian package: no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")

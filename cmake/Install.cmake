@@ -56,6 +56,16 @@ else()
   # The .deb, the .rpm and the Arch package install the tool at a fixed place under /usr, and
   # give it that place's library folder as a run path too (with patchelf).
   find_program(PATCHELF_EXECUTABLE patchelf)
+  # The processor the binaries are built for, as the .rpm and the Arch package name it; each
+  # package leaves itself out for a processor it has no name for.
+  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+  if(processor MATCHES "^(x86_64|amd64)$")
+    set(package_processor x86_64)
+  elseif(processor MATCHES "^(aarch64|arm64)$")
+    set(package_processor aarch64)
+  else()
+    set(package_processor "")
+  endif()
   include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/RpmPackage.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/ArchPackage.cmake)
