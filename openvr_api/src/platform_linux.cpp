@@ -95,17 +95,21 @@ class RealUserFileAccess {
   int previous_group_;
 };
 
-FileContents OpenFailed() {
-  const SystemError error = LastError();
-  if (error.code == ENOENT || error.code == ENOTDIR) {
-    return FileMissing{error};
+// Why a file just opened must not be read, if it must not: it could not be opened, it is not a
+// regular file, or a privileged process would read a file of somebody else's for its user.
+// Fills status with what the file is.
+std::optional<FileContents> Refusal(const FileDescriptor& file, struct stat& status,
+                                    bool privileged) {
+  if (!file) {
+    const SystemError error = LastError();
+    if (error.code == ENOENT || error.code == ENOTDIR) {
+      return FileMissing{error};
+    }
+    return FileUnreadable{error};
   }
-  return FileUnreadable{error};
-}
-
-// Why a file must not be read, if it must not: it is not a regular file, or a privileged
-// process would read a file of somebody else's for its user.
-std::optional<FileContents> Refusal(const struct stat& status, bool privileged) {
+  if (::fstat(file.get(), &status) != 0) {
+    return FileUnreadable{LastError()};
+  }
   if (!S_ISREG(status.st_mode)) {
     return FileNotRegular{TypeOf(status.st_mode)};
   }
@@ -126,26 +130,14 @@ FileContents OpenAndRead(const std::string& path, std::size_t max_size, bool pri
   {
     // A path-only descriptor opens no device and waits for no writer of a FIFO.
     const FileDescriptor path_only(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (!path_only) {
-      return OpenFailed();
-    }
-    if (::fstat(path_only.get(), &status) != 0) {
-      return FileUnreadable{LastError()};
-    }
-    if (std::optional<FileContents> refusal = Refusal(status, privileged)) {
+    if (std::optional<FileContents> refusal = Refusal(path_only, status, privileged)) {
       return std::move(*refusal);
     }
   }
   // Opened again for reading, since only /proc could reopen the descriptor; the path may name
   // something else by now, which is checked again. O_NONBLOCK: a FIFO does not make it wait.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!file) {
-    return OpenFailed();
-  }
-  if (::fstat(file.get(), &status) != 0) {
-    return FileUnreadable{LastError()};
-  }
-  if (std::optional<FileContents> refusal = Refusal(status, privileged)) {
+  if (std::optional<FileContents> refusal = Refusal(file, status, privileged)) {
     return std::move(*refusal);
   }
   const int flags = ::fcntl(file.get(), F_GETFL);
