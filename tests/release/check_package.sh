@@ -167,13 +167,13 @@ case "$kind" in
     ;;
   pkg.tar.zst)
     bsdtar -tf "$package" | grep -v '^\.[A-Z]*$' >"$work/listing"
+    # bsdtar lists owner and group apart; joined as tar shows them.
     bsdtar -tvf "$package" | awk '{ print $1, $3 "/" $4, $NF }' >"$work/verbose"
     expect_files "$work/listing" usr/bin/vr-runtime-path \
       usr/lib/vr-runtime-path/vr-runtime-path usr/lib/vr-runtime-path/libopenvr_api.so \
       usr/share/doc/vr-runtime-path/README.md usr/share/licenses/vr-runtime-path/LICENSE \
       usr/share/man/man1/vr-runtime-path.1.gz
-    others=$(awk '$2 != "root/root"' "$work/verbose")
-    [[ -z "$others" ]] || fail "$package holds entries not owned by root: $others"
+    expect_owned_by_root "$work/verbose"
 
     mkdir "$work/unpacked"
     bsdtar -xf "$package" -C "$work/unpacked"
