@@ -11,7 +11,7 @@ echo "== shellcheck" >&2
 mapfile -t scripts < <(
   git ls-files '*.sh'
   git ls-files | while IFS= read -r file; do
-    [[ -f "$file" && "$(head -c 64 "$file")" == '#!/usr/bin/env bash'* ]] && echo "$file"
+    [[ -f "$file" ]] && head -n 1 "$file" | grep -qx '#!/usr/bin/env bash' && echo "$file"
   done
 )
 mapfile -t scripts < <(printf '%s\n' "${scripts[@]}" | sort -u)
