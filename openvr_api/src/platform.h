@@ -3,6 +3,7 @@
 #ifndef OPENVR_API_PLATFORM_H
 #define OPENVR_API_PLATFORM_H
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,10 +64,14 @@ struct FallbackFolder {
 };
 FallbackFolder FallbackConfigFolder();
 
+// A moment on the system's clock, which files' modification times are given in.
+using WallClockTime = std::chrono::system_clock::time_point;
+
 // What reading a whole regular file of bounded size found: one of the kinds below.
 struct FileRead {
   std::string contents;
-  bool changed_while_read;  // the file's size or modification time moved meanwhile
+  bool changed_while_read;                // the file's size or modification time moved meanwhile
+  std::optional<WallClockTime> modified;  // when the file last changed, as the system says
 };
 struct FileMissing {
   SystemError error;  // nothing at the path, or a folder on the way is not one
@@ -89,6 +94,36 @@ using FileContents =
 // opened without waiting, and not read); in a process with more rights than the user who
 // started it, the file is opened with that user's rights, and read only when that user owns it.
 FileContents ReadRegularFile(const std::string& path, std::size_t max_size);
+
+// Whether a failure to open or read a file means that another program holds it, as Windows
+// reports a sharing or lock violation; never on Linux, whose locks do not keep readers out.
+bool MeansInUse(SystemError error);
+
+// Whether a failure to open a file may mean that it is being deleted: Windows refuses to open a
+// file pending deletion with "access denied", which a real refusal gives too. Never on Linux.
+bool MayMeanPendingDeletion(SystemError error);
+
+// When what path names last changed (symbolic links followed), or nullopt when the system
+// cannot tell. In a process with more rights than the user who started it, the path is looked
+// up with that user's rights.
+std::optional<WallClockTime> ModificationTime(const std::string& path);
+
+// Waits for changes in a folder: a file in it created, removed, renamed, or written (on Linux,
+// closed after writing). Where the system cannot watch the folder, each wait lasts its time.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder);
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // Returns once the folder changed since the watch began or since the last wait, or when
+  // timeout has passed.
+  void Wait(std::chrono::milliseconds timeout);
+
+ private:
+  std::intptr_t watch_;  // what the system watches with, or -1 for nothing
+};
 
 // What a path names, or why the system could not tell (it does not exist, say). In a process
 // with more rights than the user who started it, a path that user cannot reach reads as the

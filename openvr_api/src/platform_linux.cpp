@@ -6,15 +6,19 @@
 #include <signal.h>
 #include <sys/auxv.h>
 #include <sys/fsuid.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -119,6 +123,25 @@ std::optional<FileContents> Refusal(const FileDescriptor& file, struct stat& sta
   return std::nullopt;
 }
 
+// Calls look_up(privileged); in a process with more rights than the user who started it, with
+// that user's file access, or returns refused when that access cannot be had.
+template <typename LookUp, typename Result = std::invoke_result_t<LookUp, bool>>
+Result AsTheRealUser(const LookUp& look_up, Result refused) {
+  if (!RunsWithMoreRightsThanItsUser()) {
+    return look_up(/*privileged=*/false);
+  }
+  const RealUserFileAccess as_real_user;
+  if (!RealUserFileAccess::InEffect()) {
+    return refused;
+  }
+  return look_up(/*privileged=*/true);
+}
+
+WallClockTime ToWallClock(const timespec& time) {
+  return WallClockTime(std::chrono::duration_cast<WallClockTime::duration>(
+      std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
 bool SameState(const struct stat& before, const struct stat& after) {
   return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
          before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
@@ -160,7 +183,9 @@ FileContents OpenAndRead(const std::string& path, std::size_t max_size, bool pri
                 });
   if (auto* read = std::get_if<FileRead>(&contents)) {
     struct stat after {};
-    read->changed_while_read = ::fstat(fd, &after) != 0 || !SameState(status, after);
+    const bool known_after = ::fstat(fd, &after) == 0;
+    read->changed_while_read = !known_after || !SameState(status, after);
+    read->modified = ToWallClock((known_after ? after : status).st_mtim);
   }
   return contents;
 }
@@ -267,14 +292,64 @@ FallbackFolder FallbackConfigFolder() {
 }
 
 FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
-  if (!RunsWithMoreRightsThanItsUser()) {
-    return OpenAndRead(path, max_size, /*privileged=*/false);
+  return AsTheRealUser([&](bool privileged) { return OpenAndRead(path, max_size, privileged); },
+                       FileContents(FileUnreadable{SystemError{EPERM}}));
+}
+
+bool MeansInUse(SystemError /*error*/) { return false; }
+
+bool MayMeanPendingDeletion(SystemError /*error*/) { return false; }
+
+// In a privileged process the folder is watched with the real user's rights: its events tell
+// what that user could learn by looking.
+FolderWatch::FolderWatch(const std::string& folder)
+    : watch_(AsTheRealUser(
+          [&folder](bool /*privileged*/) -> std::intptr_t {
+            const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            if (watch < 0) {
+              return -1;
+            }
+            constexpr std::uint32_t kChanges =
+                IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+            if (::inotify_add_watch(watch, folder.c_str(), kChanges | IN_ONLYDIR) < 0) {
+              ::close(watch);
+              return -1;
+            }
+            return watch;
+          },
+          std::intptr_t{-1})) {}
+
+FolderWatch::~FolderWatch() {
+  if (watch_ >= 0) {
+    ::close(static_cast<int>(watch_));
   }
-  const RealUserFileAccess as_real_user;
-  if (!RealUserFileAccess::InEffect()) {
-    return FileUnreadable{SystemError{EPERM}};
+}
+
+void FolderWatch::Wait(std::chrono::milliseconds timeout) {
+  if (watch_ < 0) {
+    std::this_thread::sleep_for(timeout);
+    return;
   }
-  return OpenAndRead(path, max_size, /*privileged=*/true);
+  const int watch = static_cast<int>(watch_);
+  pollfd changes{.fd = watch, .events = POLLIN, .revents = 0};
+  if (::poll(&changes, 1, static_cast<int>(timeout.count())) > 0) {
+    // The events themselves do not matter, only that there were some.
+    alignas(inotify_event) char events[4096];
+    while (::read(watch, events, sizeof events) > 0) {
+    }
+  }
+}
+
+std::optional<WallClockTime> ModificationTime(const std::string& path) {
+  return AsTheRealUser(
+      [&path](bool /*privileged*/) -> std::optional<WallClockTime> {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+          return std::nullopt;
+        }
+        return ToWallClock(status.st_mtim);
+      },
+      std::optional<WallClockTime>());
 }
 
 // A privileged process looks for the path with the real user's rights first (faccessat without

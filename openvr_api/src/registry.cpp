@@ -145,10 +145,15 @@ std::optional<TextEncoding> OtherUnicodeEncoding(std::string_view text) {
 
 }  // namespace
 
+std::string RegistryFolder(std::string_view user_config_folder) {
+  std::string folder(user_config_folder);
+  folder += platform::kPathSeparator;
+  folder += "openvr";
+  return folder;
+}
+
 std::string RegistryPath(std::string_view user_config_folder) {
-  std::string path(user_config_folder);
-  path += platform::kPathSeparator;
-  path += "openvr";
+  std::string path = RegistryFolder(user_config_folder);
   path += platform::kPathSeparator;
   path += "openvrpaths.vrpath";
   return path;

@@ -1,15 +1,12 @@
 #include "runtime_discovery.h"
 
-#include <array>
-#include <chrono>
-#include <cstdint>
-#include <thread>
 #include <utility>
 #include <variant>
 
 #include "config_folder.h"
 #include "platform.h"
 #include "registry.h"
+#include "registry_read.h"
 
 namespace openvr_api {
 namespace {
@@ -155,51 +152,18 @@ std::optional<std::string> RuntimeNamed(RegisteredRuntime registered, const Trac
       registered);
 }
 
-// Programs that register or switch runtimes rewrite the registry, maybe while it is read: a
-// file truncated for rewriting reads as empty, a half-written one as broken JSON. Such a read
-// is tried again after each of these waits, 30 ms in all; a file that stays so fails then.
-constexpr std::array<std::chrono::milliseconds, 4> kRereadWaits{
-    std::chrono::milliseconds(2), std::chrono::milliseconds(4), std::chrono::milliseconds(8),
-    std::chrono::milliseconds(16)};
-
-// Why what was read may be a registry caught in the middle of being written, if it may be.
-std::optional<std::string_view> Unsettled(const platform::FileRead& read,
-                                          const RegisteredRuntime& registered) {
-  if (read.contents.empty()) {
-    return "is empty";
+std::optional<std::string> RuntimeInRegistryFile(const std::string& config_folder,
+                                                 const Trace& trace) {
+  RegistryRead read = ReadRegistry(config_folder, trace);
+  if (!read.registered) {
+    TraceUnread(read.file, trace);
+    return std::nullopt;
   }
-  if (read.changed_while_read) {
-    return "changed while it was read";
+  if (std::get<platform::FileRead>(read.file).contents.empty()) {
+    trace.Line("the registry file is empty");
+    return std::nullopt;
   }
-  if (std::holds_alternative<registry::InvalidJson>(registered)) {
-    return "is not valid JSON";
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> RuntimeInRegistryFile(const std::string& registry, const Trace& trace) {
-  for (std::size_t reread = 0;; ++reread) {
-    const platform::FileContents file = platform::ReadRegularFile(registry, kMaxRegistrySize);
-    const auto* const read = std::get_if<platform::FileRead>(&file);
-    if (read == nullptr) {
-      TraceUnread(file, trace);
-      return std::nullopt;
-    }
-    RegisteredRuntime registered = FirstRegisteredRuntime(read->contents);
-    const std::optional<std::string_view> unsettled = Unsettled(*read, registered);
-    if (unsettled && reread < kRereadWaits.size()) {
-      const std::chrono::milliseconds wait = kRereadWaits[reread];
-      trace.Line("the registry file ", *unsettled, ", so it is read again in ",
-                 static_cast<std::uint64_t>(wait.count()), " ms: a program may be writing it");
-      std::this_thread::sleep_for(wait);
-      continue;
-    }
-    if (read->contents.empty()) {
-      trace.Line("the registry file is empty");
-      return std::nullopt;
-    }
-    return RuntimeNamed(std::move(registered), trace);
-  }
+  return RuntimeNamed(std::move(*read.registered), trace);
 }
 
 std::optional<std::string> RegisteredRuntimePath(const Trace& trace) {
@@ -207,9 +171,8 @@ std::optional<std::string> RegisteredRuntimePath(const Trace& trace) {
   if (!config_folder) {
     return std::nullopt;
   }
-  const std::string registry = RegistryPath(*config_folder);
-  trace.Line("registry file: ", Quoted{registry});
-  return RuntimeInRegistryFile(registry, trace);
+  trace.Line("registry file: ", Quoted{RegistryPath(*config_folder)});
+  return RuntimeInRegistryFile(*config_folder, trace);
 }
 
 bool IsRuntimeFolder(const std::string& path, const Trace& trace) {

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,15 @@ class Sandbox {
 
   std::filesystem::path registry() const {
     return root_ / "config" / "openvr" / "openvrpaths.vrpath";
+  }
+
+  // An hour old, the registry and its folder show no program at work on them, so that the
+  // library answers at once, as it does for a registry left as it is.
+  void MakeRegistryOld() const {
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code ignored;
+    std::filesystem::last_write_time(registry(), an_hour_ago, ignored);
+    std::filesystem::last_write_time(registry().parent_path(), an_hour_ago, ignored);
   }
 
  private:
@@ -120,6 +130,7 @@ void RunDiscoveryInput(std::string_view input) {
   }
   std::ofstream(sandbox.registry(), std::ios::binary | std::ios::trunc)
       .write(input.data(), static_cast<std::streamsize>(input.size()));
+  sandbox.MakeRegistryOld();
   CheckAgreesWithDocument(input);
 
   // The buffer is exactly as large as offered, so that AddressSanitizer sees any overrun.

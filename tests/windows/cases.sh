@@ -3,11 +3,11 @@
 #
 # Environment: EMULATOR (runs a Windows program), WINE_DIR (the prefix's folder, made by
 # wine_prefix.sh), TOOL (the built executable, our openvr_api.dll beside it), STAND_IN_TOOL
-# (a copy of it beside the scriptable stand-in DLL) and FALLBACK_PROGRAM (asks our DLL with
-# LOCALAPPDATA taken away).
+# (a copy of it beside the scriptable stand-in DLL), FALLBACK_PROGRAM (asks our DLL with
+# LOCALAPPDATA taken away) and WRITERS_PROGRAM (asks it while a thread rewrites the registry).
 set -euo pipefail
 case_name=$1
-: "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}"
+: "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}" "${WRITERS_PROGRAM:?}"
 # shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
@@ -31,10 +31,16 @@ runtime_unix="$WINEPREFIX/drive_c/VR Runtimes/Rüntime ✓"
 runtime_windows='C:\VR Runtimes\Rüntime ✓'
 mkdir -p "$runtime_unix"
 
+# An hour old, the registry and its folder show no program at work on them: the library
+# answers at once, without reading them again.
+make_registry_old() {
+  touch -h -d '1 hour ago' "$registry" "$(dirname "$registry")"
+}
 write_registry() { # JSON strings escape the backslashes of a Windows path
   mkdir -p "$(dirname "$registry")"
   printf '{ "runtime": [ "%s" ], "config": [ "C:\\\\nowhere" ], "version": 1 }' \
     "${1//\\/\\\\}" >"$registry"
+  make_registry_old
 }
 # Every case starts without a registry; the profile is shared by all cases.
 rm -f "$registry"
@@ -179,6 +185,7 @@ case "$case_name" in
         mkdir -p "$(dirname "$registry")"
         printf '%s' "$1" >"$registry"
       fi
+      make_registry_old
       OPENVR_API_DEBUG=1 run "$TOOL"
       expect_status 1
       grep -qF "openvr_api: $2" "$work/stderr" ||
@@ -217,6 +224,11 @@ case "$case_name" in
       expect_stdout "$runtime_windows"$'\r\n'
       expect_status 0
     done
+    ;;
+  writer-*)
+    # Every one of the program's asks meets the writer at work, and must get the runtime.
+    run "$WRITERS_PROGRAM" "${case_name#writer-}"
+    [[ "$status" == 0 ]] || fail "$(cat "$work/stdout" "$work/stderr")"
     ;;
   *)
     fail "unknown case $case_name"
