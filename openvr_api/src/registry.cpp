@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform.h"
+#include "registry_text.h"
 
 namespace openvr_api {
 namespace {
@@ -157,6 +158,9 @@ std::string RegistryPath(std::string_view user_config_folder) {
 RegisteredRuntime FirstRegisteredRuntime(std::string_view registry_contents) {
   if (const std::optional<TextEncoding> encoding = OtherUnicodeEncoding(registry_contents)) {
     return registry::NotUtf8{*encoding};
+  }
+  if (std::optional<std::string> nul = NulByteError(registry_contents)) {
+    return registry::InvalidJson{std::move(*nul)};
   }
   FirstRuntimeFinder finder;
   Json::sax_parse(registry_contents, &finder, nlohmann::json::input_format_t::json,

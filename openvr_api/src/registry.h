@@ -37,7 +37,7 @@ struct NotUtf8 {
   TextEncoding encoding;
 };
 struct InvalidJson {
-  std::string error;  // where and why the parser gave up
+  std::string error;  // where and why the text is not JSON
 };
 struct NotAnObject {
   JsonType found;
