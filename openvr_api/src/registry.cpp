@@ -16,6 +16,8 @@ using Json = nlohmann::json;
 // element. The whole text is still parsed, so that a file that is not JSON is never used.
 class FirstRuntimeFinder {
  public:
+  explicit FirstRuntimeFinder(std::string_view text) : text_(text) {}
+
   // Each handler returns true to go on parsing.
   bool null() { return Scalar(JsonType::kNull); }
   bool boolean(bool /*value*/) { return Scalar(JsonType::kBoolean); }
@@ -56,14 +58,16 @@ class FirstRuntimeFinder {
     first_is_next_ = false;  // an empty "runtime" array
     return true;
   }
-  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+  bool parse_error(std::size_t position, const std::string& /*last_token*/,
                    const nlohmann::detail::exception& error) {
     // "[json.exception.parse_error.101] parse error at line 1, column 5: <reason>": the
     // position and the reason are what a reader needs.
     const std::string_view message = error.what();
     constexpr std::string_view kLead = "parse error at ";
     const std::size_t lead = message.find(kLead);
-    json_error_ = lead == std::string_view::npos ? message : message.substr(lead + kLead.size());
+    json_error_ = ParseErrorInWords(
+        text_, position,
+        lead == std::string_view::npos ? message : message.substr(lead + kLead.size()));
     return false;
   }
 
@@ -112,6 +116,7 @@ class FirstRuntimeFinder {
     return false;
   }
 
+  std::string_view text_;
   std::size_t depth_ = 0;
   JsonType top_ = JsonType::kNull;
   bool runtime_is_next_ = false;
@@ -162,7 +167,7 @@ RegisteredRuntime FirstRegisteredRuntime(std::string_view registry_contents) {
   if (std::optional<std::string> nul = NulByteError(registry_contents)) {
     return registry::InvalidJson{std::move(*nul)};
   }
-  FirstRuntimeFinder finder;
+  FirstRuntimeFinder finder(registry_contents);
   Json::sax_parse(registry_contents, &finder, nlohmann::json::input_format_t::json,
                   /*strict=*/true, /*ignore_comments=*/false);
   return std::move(finder).Result();
