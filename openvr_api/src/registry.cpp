@@ -11,9 +11,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Follows the parser's events and keeps only what decides the answer, without building a
-// document: the top level's type, the last "runtime" key's value type, and that array's first
-// element. The whole text is still parsed, so that a file that is not JSON is never used.
+// Follows the parser's events and keeps only what decides the answer and explains it, without
+// building a document: the top level's type; the last "runtime" key's value type, that array's
+// first element and a few of its later ones; and what an earlier "runtime" key held. The whole
+// text is still parsed, so that a file that is not JSON is never used.
 class FirstRuntimeFinder {
  public:
   explicit FirstRuntimeFinder(std::string_view text) : text_(text) {}
@@ -27,8 +28,8 @@ class FirstRuntimeFinder {
     return Scalar(JsonType::kNumber);
   }
   bool string(Json::string_t& value) {
-    if (Value(JsonType::kString)) {
-      first_ = std::move(value);
+    if (std::string* const kept = Value(JsonType::kString)) {
+      *kept = std::move(value);
     }
     return true;
   }
@@ -49,13 +50,17 @@ class FirstRuntimeFinder {
   bool start_array(std::size_t /*size*/) {
     const bool is_runtime = runtime_is_next_;
     Value(JsonType::kArray);
-    first_is_next_ = is_runtime;
+    if (is_runtime) {
+      in_runtime_array_ = true;
+    }
     ++depth_;
     return true;
   }
   bool end_array() {
     --depth_;
-    first_is_next_ = false;  // an empty "runtime" array
+    if (depth_ == 1) {
+      in_runtime_array_ = false;
+    }
     return true;
   }
   bool parse_error(std::size_t position, const std::string& /*last_token*/,
@@ -82,15 +87,15 @@ class FirstRuntimeFinder {
       return registry::NoRuntimeKey{};
     }
     if (*runtime_type_ != JsonType::kArray) {
-      return registry::RuntimeNotAnArray{*runtime_type_};
+      return registry::RuntimeNotAnArray{*runtime_type_, std::move(overridden_)};
     }
     if (!first_type_) {
-      return registry::RuntimeEmpty{};
+      return registry::RuntimeEmpty{std::move(overridden_)};
     }
     if (*first_type_ != JsonType::kString) {
-      return registry::FirstNotAString{*first_type_};
+      return registry::FirstNotAString{*first_type_, std::move(later_), std::move(overridden_)};
     }
-    return registry::Found{std::move(first_)};
+    return registry::Found{std::move(first_), std::move(later_), std::move(overridden_)};
   }
 
  private:
@@ -99,31 +104,45 @@ class FirstRuntimeFinder {
     return true;
   }
 
-  // Notes a value's type where it matters; true when it is the first element of "runtime".
-  bool Value(JsonType type) {
+  // Notes a value's type where it matters; where to keep it when it is a string worth keeping.
+  std::string* Value(JsonType type) {
     if (depth_ == 0) {
       top_ = type;
     } else if (depth_ == 1 && runtime_is_next_) {
       runtime_is_next_ = false;
+      if (runtime_type_ && overridden_.count++ == 0) {
+        overridden_.type = *runtime_type_;
+        overridden_.first_type = first_type_;
+        overridden_.first = std::move(first_);
+      }
       runtime_type_ = type;
       first_type_.reset();
       first_.clear();
-    } else if (first_is_next_) {
-      first_is_next_ = false;
-      first_type_ = type;
-      return true;
+      later_ = {};
+    } else if (depth_ == 2 && in_runtime_array_) {
+      if (!first_type_) {
+        first_type_ = type;
+        return &first_;
+      }
+      ++later_.count;
+      if (later_.named.size() < registry::kNamedLaterEntries) {
+        later_.named.push_back({type, {}});
+        return &later_.named.back().path;
+      }
     }
-    return false;
+    return nullptr;
   }
 
   std::string_view text_;
   std::size_t depth_ = 0;
   JsonType top_ = JsonType::kNull;
   bool runtime_is_next_ = false;
-  bool first_is_next_ = false;
+  bool in_runtime_array_ = false;
   std::optional<JsonType> runtime_type_;
   std::optional<JsonType> first_type_;
   std::string first_;
+  registry::LaterEntries later_;
+  registry::OverriddenKeys overridden_;
   std::optional<std::string> json_error_;
 };
 

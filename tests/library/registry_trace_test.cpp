@@ -1,5 +1,6 @@
-// What the trace tells a user to change in a registry as people leave it: hand edits that break
-// the JSON, and a file saved in a legacy code page.
+// What the trace tells a user to change in a registry as people leave it: later entries, a
+// repeated "runtime" key, hand edits that break the JSON, paths written for a shell or another
+// system, and a file saved in a legacy code page.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,6 +42,116 @@ const std::string kNotJson = "openvr_api: the registry file is not valid JSON: "
 const std::string kBackslashes =
     "a backslash in JSON starts an escape: a Windows path needs \\\\ between its folders, as in "
     "C:\\\\vr\\\\runtime (syntax error while parsing value - invalid string: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    LaterEntries, RegistryTraceTest,
+    testing::Values(
+        TraceCase{
+            "FirstRefusedLaterOneExists",
+            R"({"runtime": ["{root}/missing", "{root}/gone", "{runtime}", 7, "{root}/second"]})",
+            std::nullopt,
+            {"openvr_api: the runtime path \"{root}/missing\" is not an existing directory: "
+             "No such file or directory",
+             "openvr_api: the registry file lists 4 more runtimes, which are never used in "
+             "place of the first",
+             "openvr_api: entry 2 \"{root}/gone\" is not an existing directory: No such "
+             "file or directory",
+             "openvr_api: entry 3 \"{runtime}\" exists: remove the entries before it, or "
+             "register that runtime again",
+             "openvr_api: entry 4 is a number, not a path",
+             "openvr_api: entry 5 \"{root}/second\" exists too"},
+            {}},
+        TraceCase{"FirstNotAStringLaterOneExists",
+                  R"({"runtime": [null, "{runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: the registry file lists 1 more runtime, which is never used in "
+                   "place of the first",
+                   "openvr_api: entry 2 \"{runtime}\" exists: remove the entries before it, or "
+                   "register that runtime again"},
+                  {}},
+        TraceCase{"FirstIsAnArrayLaterOneExists",
+                  R"({"runtime": [["{root}/second"], "{runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: entry 2 \"{runtime}\" exists: remove the entries before it, or "
+                   "register that runtime again"},
+                  {}},
+        TraceCase{"NoLaterOneExists",
+                  R"({"runtime": ["{root}/missing", "relative"]})",
+                  std::nullopt,
+                  {"openvr_api: entry 2 \"relative\" is not an absolute path, so it is refused: "
+                   "it would depend on the working directory"},
+                  {"exists"}},
+        TraceCase{"OnlyTheFirstFewAreLookedAt",
+                  R"({"runtime": ["{root}/missing", "a", "b", "c", "d", "e", "f", "g", "h",
+                                  "{runtime}", "{runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: entry 9 \"h\" is not an absolute path, so it is refused: it would "
+                   "depend on the working directory",
+                   "openvr_api: 2 more entries are not looked at"},
+                  {"entry 10"}},
+        TraceCase{"FirstUsedLaterOnesNamed",
+                  R"({"runtime": ["{runtime}", "{root}/missing", false]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file names the runtime \"{runtime}\" first",
+                   "openvr_api: the registry file lists 2 more runtimes, which are not used: "
+                   "entry 2 \"{root}/missing\", entry 3 (a boolean)"},
+                  {}},
+        TraceCase{"FirstUsedManyLaterOnes",
+                  R"({"runtime": ["{runtime}", "a", "b", "c", "d", "e", "f", "g", "h", "i"]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file lists 9 more runtimes, which are not used: "
+                   "entry 2 \"a\", entry 3 \"b\", entry 4 \"c\", entry 5 \"d\", entry 6 \"e\", "
+                   "entry 7 \"f\", entry 8 \"g\", entry 9 \"h\" and 1 more"},
+                  {}},
+        TraceCase{"AloneNamesNoOthers",
+                  R"({"runtime": ["{runtime}"], "config": ["{root}"]})",
+                  "{runtime}",
+                  {},
+                  {"more runtime"}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    RepeatedKeys, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"LaterKeyCounts",
+                  R"({"runtime": ["{root}/missing"], "runtime": ["{runtime}"]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, which names \"{root}/missing\" first, is overridden",
+                   "openvr_api: the registry file names the runtime \"{runtime}\" first"},
+                  {}},
+        TraceCase{"LaterKeyEmpty",
+                  R"({"runtime": ["{runtime}"], "runtime": []})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, which names \"{runtime}\" first, is overridden",
+                   "openvr_api: the registry file's \"runtime\" array is empty"},
+                  {}},
+        TraceCase{"FirstOfThreeKeysNamed",
+                  R"({"runtime": "{root}", "runtime": [1], "runtime": ["{runtime}"]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file has 3 \"runtime\" keys, and only the last one "
+                   "counts: the first one, which is a string, is overridden"},
+                  {}},
+        TraceCase{"EarlierKeyStartsWithANumber",
+                  R"({"runtime": [1], "runtime": "{runtime}"})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, whose first entry is a number, is overridden",
+                   "openvr_api: the registry file's \"runtime\" is a string, not an array"},
+                  {}},
+        TraceCase{"EarlierKeyEmpty",
+                  R"({"runtime": [], "runtime": [null]})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, which is an empty array, is overridden"},
+                  {}},
+        TraceCase{"NestedKeysAreNotRepeats",
+                  R"({"runtime": ["{runtime}"], "log": {"runtime": ["{root}"]}})",
+                  "{runtime}",
+                  {},
+                  {"overridden"}}),
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     HandEdits, RegistryTraceTest,
@@ -98,11 +209,66 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {kNotJson + "line 1, column 19: " + kBackslashes},
                   {}},
+        // A backslash before r, n, t, b or f makes a valid escape, and a control character.
+        TraceCase{"SingleBackslashMakesAnEscape",
+                  R"({"runtime": ["C:\runtime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"C:\\runtime\" holds a line break at byte 2, so "
+                   "it is refused: the answer must be one line; in JSON, \\r is a carriage "
+                   "return: a Windows path needs \\\\ between its folders, as in "
+                   "C:\\\\vr\\\\runtime"},
+                  {}},
         TraceCase{"OtherSyntaxErrorsKeepTheParsersWords",
                   R"({"runtime": ["{runtime}"]]})",
                   std::nullopt,
                   {kNotJson + "line 1, column "},
                   {"comment", "comma", "backslash"}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedPaths, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"HomeFolderTilde",
+                  R"({"runtime": ["~/vr/runtime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"~/vr/runtime\" is not an absolute path, so it "
+                   "is refused: ~ is not expanded here: write the home folder's full path"},
+                  {}},
+        TraceCase{"WrappedInQuotes",
+                  R"({"runtime": ["\"{runtime}\""]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"\\\"{runtime}\\\"\" is not an absolute path, "
+                   "so it is refused: it is wrapped in quotes, which are part of the value: "
+                   "remove them"},
+                  {}},
+        TraceCase{"OpeningQuoteOnly",
+                  R"({"runtime": ["'{runtime}"]})",
+                  std::nullopt,
+                  {"it begins with a quote, which is part of the value: remove it"},
+                  {}},
+        TraceCase{"WindowsDrivePath",
+                  R"({"runtime": ["C:\\vr\\runtime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"C:\\\\vr\\\\runtime\" is not an absolute "
+                   "path, so it is refused: it is a Windows path, which this system cannot use: "
+                   "name the runtime's folder on this system"},
+                  {}},
+        TraceCase{"WindowsDrivePathWithSlashes",
+                  R"({"runtime": ["D:/vr/runtime"]})",
+                  std::nullopt,
+                  {"it is a Windows path, which this system cannot use"},
+                  {}},
+        TraceCase{"WindowsServerPath",
+                  R"({"runtime": ["\\\\server\\vr"]})",
+                  std::nullopt,
+                  {"it is a Windows path, which this system cannot use"},
+                  {}},
+        TraceCase{"PlainRelativePath",
+                  R"({"runtime": ["vr/runtime"]})",
+                  std::nullopt,
+                  {"is not an absolute path, so it is refused: it would depend on the working "
+                   "directory"},
+                  {}}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
