@@ -65,6 +65,18 @@ expect_in_stderr() {
   grep -qF -- "$1" "$work/stderr" || fail "expected '$1' on standard error: $(cat "$work/stderr")"
 }
 
+# at_terminal <program> [arguments...]: runs the program with a terminal as its standard output
+# and error (a console, for Wine), status in $status, and puts what the terminal shows in
+# $work/terminal: Wine moves the cursor between characters and over spaces, so cursor movements
+# become the spaces they skip, other escape sequences go, and so do carriage returns.
+at_terminal() {
+  status=0
+  script -qec "$(printf '%q ' "$EMULATOR" "$@")" /dev/null </dev/null >"$work/terminal.raw" ||
+    status=$?
+  perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[\d;?]*[A-Za-z]//g; s/\e\][^\a]*\a//g; s/\r//g' \
+    "$work/terminal.raw" >"$work/terminal"
+}
+
 no_runtime_message=$'vr-runtime-path: no OpenVR runtime found (set OPENVR_API_DEBUG=1 to see where the library looked)\r\n'
 
 case "$case_name" in
@@ -172,6 +184,23 @@ case "$case_name" in
       "openvr_api: registry file: \"$quoted_folder\\\\openvr\\\\openvrpaths.vrpath\"" \
       "openvr_api: the registry file names the runtime \"$quoted_runtime\" first" \
       "openvr_api: runtime found: \"$quoted_runtime\" ($size bytes with the NUL, for a buffer of 1024)")"$'\n'
+    ;;
+  console)
+    # The console shows the path's characters, not its UTF-8 bytes read in the console's code
+    # page; a file gets the bytes (the registry case).
+    write_registry "$runtime_windows"
+    at_terminal "$TOOL"
+    expect_status 0
+    [[ "$(cat "$work/terminal")" == "$runtime_windows" ]] ||
+      fail "the terminal shows $(od -An -c "$work/terminal")"
+    # Bytes that are not UTF-8 go as they are, shown in the console's code page rather than
+    # replaced by U+FFFD.
+    STAND_IN_RESULT=1 STAND_IN_TEXT_HEX=443a5c78ff7800 STAND_IN_REQUIRED_SIZE=7 \
+      at_terminal "$STAND_IN_TOOL"
+    expect_status 0
+    shown=$(cat "$work/terminal")
+    [[ "$shown" == 'D:\x'?*'x' && "$shown" != *$'\xef\xbf\xbd'* ]] ||
+      fail "the terminal shows $(od -An -c "$work/terminal")"
     ;;
   refused-paths)
     # Windows finds a folder without the spaces and dots that end its name, but nothing under the
