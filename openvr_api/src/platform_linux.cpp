@@ -367,6 +367,16 @@ PathType TypeOfPath(const std::string& path) {
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
+bool IsOtherSystemsPath(std::string_view path) {
+  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const bool drive = path.size() >= 3 && is_letter(path[0]) && path[1] == ':' &&
+                     (path[2] == '\\' || path[2] == '/');
+  return drive || path.starts_with("\\\\");
+}
+
+// Linux takes every name as it is written.
+bool SystemTrimsPath(std::string_view /*path*/) { return false; }
+
 void WriteDiagnosticLine(std::string_view line) noexcept {
   // One write for the line and its end.
   std::array<char, kMaxDiagnosticLineSize + 1> buffer;

@@ -404,6 +404,23 @@ bool IsAbsolutePath(std::string_view path) {
          server_end + 1 < server_and_share.size() && !IsSeparator(server_and_share[server_end + 1]);
 }
 
+// Nothing is told apart here: a Linux path reads as a folder on the current drive, which is
+// not absolute.
+bool IsOtherSystemsPath(std::string_view /*path*/) { return false; }
+
+// GetFullPathNameW, and so every file function, drops the last name's trailing spaces and dots;
+// only verbatim paths skip that step.
+bool SystemTrimsPath(std::string_view path) {
+  if (path.starts_with(R"(\\?\)")) {
+    return false;
+  }
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string_view last_name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return !last_name.empty() && last_name != "." && last_name != ".." &&
+         (last_name.back() == ' ' || last_name.back() == '.');
+}
+
 PathType TypeOfPath(const std::string& path) {
   // FILE_FLAG_BACKUP_SEMANTICS is needed to open a directory; access 0 asks for attributes only.
   const UniqueHandle handle = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS);

@@ -7,11 +7,13 @@
 #include "platform.h"
 #include "registry.h"
 #include "registry_read.h"
+#include "runtime_folder.h"
 
 namespace openvr_api {
 namespace {
 
-using platform::FileType;
+// What a path names (runtime_folder.h), beside the descriptions below.
+using openvr_api::Describe;
 
 // One handler per kind of a variant, for std::visit.
 template <typename... Handlers>
@@ -20,26 +22,6 @@ struct Overloaded : Handlers... {
 };
 template <typename... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-std::string_view Describe(FileType type) {
-  switch (type) {
-    case FileType::kRegularFile:
-      return "a regular file";
-    case FileType::kDirectory:
-      return "a directory";
-    case FileType::kNamedPipe:
-      return "a named pipe";
-    case FileType::kCharacterDevice:
-      return "a character device";
-    case FileType::kBlockDevice:
-      return "a block device";
-    case FileType::kSocket:
-      return "a socket";
-    case FileType::kOther:
-      break;
-  }
-  return "an unknown kind of file";
-}
 
 std::string_view Describe(JsonType type) {
   switch (type) {
@@ -109,12 +91,104 @@ void TraceUnread(const platform::FileContents& file, const Trace& trace) {
       file);
 }
 
+// Says that an earlier "runtime" key was overridden, and what it named.
+void TraceOverridden(const registry::OverriddenKeys& overridden, const Trace& trace) {
+  if (overridden.count == 0) {
+    return;
+  }
+  const std::size_t keys = overridden.count + 1;
+  const char* const which = overridden.count == 1 ? "the earlier one" : "the first one";
+  constexpr std::string_view kLead = " \"runtime\" keys, and only the last one counts: ";
+  if (overridden.type != JsonType::kArray) {
+    trace.Line("the registry file has ", keys, kLead, which, ", which is ",
+               Describe(overridden.type), ", is overridden");
+  } else if (!overridden.first_type) {
+    trace.Line("the registry file has ", keys, kLead, which,
+               ", which is an empty array, is overridden");
+  } else if (*overridden.first_type != JsonType::kString) {
+    trace.Line("the registry file has ", keys, kLead, which, ", whose first entry is ",
+               Describe(*overridden.first_type), ", is overridden");
+  } else {
+    trace.Line("the registry file has ", keys, kLead, which, ", which names ",
+               Quoted{overridden.first}, " first, is overridden");
+  }
+}
+
+// " more runtime, which is" or " more runtimes, which are".
+std::string_view MoreRuntimes(std::size_t count) {
+  return count == 1 ? " more runtime, which is" : " more runtimes, which are";
+}
+
+// Names the entries after a used first one, which are not used.
+void TraceUnusedLaterEntries(const registry::LaterEntries& later, const Trace& trace) {
+  if (later.count == 0 || !trace.IsOn()) {
+    return;
+  }
+  std::string named;
+  std::size_t number = 2;
+  for (const registry::LaterEntry& entry : later.named) {
+    Append(named, number == 2 ? "entry " : ", entry ");
+    Append(named, static_cast<std::uint64_t>(number++));
+    if (entry.type == JsonType::kString) {
+      Append(named, " ");
+      Append(named, Quoted{entry.path});
+    } else {
+      Append(named, " (");
+      Append(named, Describe(entry.type));
+      Append(named, ")");
+    }
+  }
+  if (later.count > later.named.size()) {
+    Append(named, " and ");
+    Append(named, static_cast<std::uint64_t>(later.count - later.named.size()));
+    Append(named, " more");
+  }
+  trace.Line("the registry file lists ", later.count, MoreRuntimes(later.count),
+             " not used: ", named);
+}
+
+// Names the entries after a refused first one, and which of them could be used in its place
+// once the entries before it are gone.
+void TraceLaterEntriesAfterRefusal(const registry::LaterEntries& later, const Trace& trace) {
+  if (later.count == 0 || !trace.IsOn()) {
+    return;
+  }
+  trace.Line("the registry file lists ", later.count, MoreRuntimes(later.count),
+             " never used in place of the first");
+  bool advised = false;
+  std::size_t number = 2;
+  for (const registry::LaterEntry& entry : later.named) {
+    if (entry.type != JsonType::kString) {
+      trace.Line("entry ", number, " is ", Describe(entry.type), ", not a path");
+    } else if (const std::optional<std::string> refusal =
+                   RuntimeFolderRefusal(entry.path, PathSource::kRegistry)) {
+      trace.Line("entry ", number, " ", Quoted{entry.path}, " ", *refusal);
+    } else if (!advised) {
+      trace.Line("entry ", number, " ", Quoted{entry.path},
+                 " exists: remove the entries before it, or register that runtime again");
+      advised = true;
+    } else {
+      trace.Line("entry ", number, " ", Quoted{entry.path}, " exists too");
+    }
+    ++number;
+  }
+  if (const std::size_t rest = later.count - later.named.size(); rest > 0) {
+    trace.Line(rest, rest == 1 ? " more entry is" : " more entries are", " not looked at");
+  }
+}
+
 // The runtime that the registry names first, or why there is none.
 std::optional<std::string> RuntimeNamed(RegisteredRuntime registered, const Trace& trace) {
   return std::visit(
       Overloaded{
           [&trace](registry::Found& found) -> std::optional<std::string> {
+            TraceOverridden(found.overridden, trace);
             trace.Line("the registry file names the runtime ", Quoted{found.runtime}, " first");
+            if (!IsRuntimeFolder(found.runtime, PathSource::kRegistry, trace)) {
+              TraceLaterEntriesAfterRefusal(found.later, trace);
+              return std::nullopt;
+            }
+            TraceUnusedLaterEntries(found.later, trace);
             return std::move(found.runtime);
           },
           [&trace](const registry::NotUtf8& other) -> std::optional<std::string> {
@@ -135,17 +209,21 @@ std::optional<std::string> RuntimeNamed(RegisteredRuntime registered, const Trac
             return std::nullopt;
           },
           [&trace](const registry::RuntimeNotAnArray& other) -> std::optional<std::string> {
+            TraceOverridden(other.overridden, trace);
             trace.Line("the registry file's \"runtime\" is ", Describe(other.found),
                        ", not an array");
             return std::nullopt;
           },
-          [&trace](const registry::RuntimeEmpty&) -> std::optional<std::string> {
+          [&trace](const registry::RuntimeEmpty& empty) -> std::optional<std::string> {
+            TraceOverridden(empty.overridden, trace);
             trace.Line("the registry file's \"runtime\" array is empty");
             return std::nullopt;
           },
           [&trace](const registry::FirstNotAString& other) -> std::optional<std::string> {
+            TraceOverridden(other.overridden, trace);
             trace.Line("the first element of the registry file's \"runtime\" array is ",
                        Describe(other.found), ", not a string");
+            TraceLaterEntriesAfterRefusal(other.later, trace);
             return std::nullopt;
           },
       },
@@ -175,54 +253,16 @@ std::optional<std::string> RegisteredRuntimePath(const Trace& trace) {
   return RuntimeInRegistryFile(*config_folder, trace);
 }
 
-bool IsRuntimeFolder(const std::string& path, const Trace& trace) {
-  if (path.empty()) {
-    trace.Line("the runtime path is empty, so it is refused");
-    return false;
-  }
-  // The answer is one line: a line break would make it two, or, at the end, be cut off by the
-  // shell's $(...) and name another folder.
-  if (const std::size_t line_break = path.find_first_of("\n\r"); line_break != std::string::npos) {
-    trace.Line("the runtime path ", Quoted{path}, " holds a line break at byte ", line_break,
-               ", so it is refused: the answer must be one line");
-    return false;
-  }
-  // A NUL inside the path would silently cut it short for every C caller.
-  if (const std::size_t nul = path.find('\0'); nul != std::string::npos) {
-    trace.Line("the runtime path ", Quoted{path}, " holds a NUL character at byte ", nul,
-               ", so it is refused");
-    return false;
-  }
-  if (!platform::IsAbsolutePath(path)) {
-    trace.Line("the runtime path ", Quoted{path},
-               " is not an absolute path, so it is refused: it would depend on the working "
-               "directory");
-    return false;
-  }
-  const platform::PathType found = platform::TypeOfPath(path);
-  if (!found.type) {
-    trace.Line("the runtime path ", Quoted{path}, " is not an existing directory: ", found.error);
-    return false;
-  }
-  if (*found.type != FileType::kDirectory) {
-    trace.Line("the runtime path ", Quoted{path}, " is ", Describe(*found.type),
-               ", not a directory, so it is refused");
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> FindRuntime(const Trace& trace) {
-  std::optional<std::string> candidate = Override(trace);
-  if (!candidate) {
-    candidate = RegisteredRuntimePath(trace);
+  if (std::optional<std::string> value = Override(trace)) {
+    if (!IsRuntimeFolder(*value, PathSource::kOverride, trace)) {
+      return std::nullopt;
+    }
+    return value;
   }
-  if (!candidate || !IsRuntimeFolder(*candidate, trace)) {
-    return std::nullopt;
-  }
-  return candidate;
+  return RegisteredRuntimePath(trace);
 }
 
 }  // namespace openvr_api
