@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -122,7 +123,8 @@ class FolderWatch {
   void Wait(std::chrono::milliseconds timeout);
 
  private:
-  std::intptr_t watch_;  // what the system watches with, or -1 for nothing
+  struct System;                    // what the system watches with, one kind per platform
+  std::unique_ptr<System> system_;  // null when the system does not watch the folder
 };
 
 // What a path names, or why the system could not tell (it does not exist, say). In a process

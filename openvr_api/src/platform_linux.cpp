@@ -58,6 +58,7 @@ bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   ~FileDescriptor() {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -65,6 +66,7 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
@@ -300,42 +302,41 @@ bool MeansInUse(SystemError /*error*/) { return false; }
 
 bool MayMeanPendingDeletion(SystemError /*error*/) { return false; }
 
+struct FolderWatch::System {
+  explicit System(FileDescriptor inotify) : changes(std::move(inotify)) {}
+
+  FileDescriptor changes;  // an inotify instance
+};
+
 // In a privileged process the folder is watched with the real user's rights: its events tell
 // what that user could learn by looking.
-FolderWatch::FolderWatch(const std::string& folder)
-    : watch_(AsTheRealUser(
-          [&folder](bool /*privileged*/) -> std::intptr_t {
-            const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-            if (watch < 0) {
-              return -1;
-            }
-            constexpr std::uint32_t kChanges =
-                IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-            if (::inotify_add_watch(watch, folder.c_str(), kChanges | IN_ONLYDIR) < 0) {
-              ::close(watch);
-              return -1;
-            }
-            return watch;
-          },
-          std::intptr_t{-1})) {}
-
-FolderWatch::~FolderWatch() {
-  if (watch_ >= 0) {
-    ::close(static_cast<int>(watch_));
+FolderWatch::FolderWatch(const std::string& folder) {
+  FileDescriptor changes(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  constexpr std::uint32_t kChanges =
+      IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+  const bool watching =
+      changes && AsTheRealUser(
+                     [&](bool /*privileged*/) {
+                       return ::inotify_add_watch(changes.get(), folder.c_str(), kChanges) >= 0;
+                     },
+                     false);
+  if (watching) {
+    system_ = std::make_unique<System>(std::move(changes));
   }
 }
 
+FolderWatch::~FolderWatch() = default;
+
 void FolderWatch::Wait(std::chrono::milliseconds timeout) {
-  if (watch_ < 0) {
+  if (!system_) {
     std::this_thread::sleep_for(timeout);
     return;
   }
-  const int watch = static_cast<int>(watch_);
-  pollfd changes{.fd = watch, .events = POLLIN, .revents = 0};
+  pollfd changes{.fd = system_->changes.get(), .events = POLLIN, .revents = 0};
   if (::poll(&changes, 1, static_cast<int>(timeout.count())) > 0) {
     // The events themselves do not matter, only that there were some.
     alignas(inotify_event) char events[4096];
-    while (::read(watch, events, sizeof events) > 0) {
+    while (::read(changes.fd, events, sizeof events) > 0) {
     }
   }
 }

@@ -352,30 +352,38 @@ bool MayMeanPendingDeletion(SystemError error) {
   return error.code == ERROR_ACCESS_DENIED || error.code == ERROR_DELETE_PENDING;
 }
 
-FolderWatch::FolderWatch(const std::string& folder) : watch_(-1) {
-  if (const std::optional<std::wstring> wide_folder = ExtendedLengthPath(folder)) {
-    const HANDLE changes = ::FindFirstChangeNotificationW(
-        wide_folder->c_str(), FALSE,
-        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-    watch_ = reinterpret_cast<std::intptr_t>(changes);  // INVALID_HANDLE_VALUE is -1
+struct FolderWatch::System {
+  explicit System(HANDLE handle) : changes(handle) {}
+  ~System() { ::FindCloseChangeNotification(changes); }
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  HANDLE changes;  // a change notification
+};
+
+FolderWatch::FolderWatch(const std::string& folder) {
+  const std::optional<std::wstring> wide_folder = ExtendedLengthPath(folder);
+  if (!wide_folder) {
+    return;
+  }
+  const HANDLE changes = ::FindFirstChangeNotificationW(
+      wide_folder->c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+  if (changes != INVALID_HANDLE_VALUE) {
+    system_ = std::make_unique<System>(changes);
   }
 }
 
-FolderWatch::~FolderWatch() {
-  if (watch_ != -1) {
-    ::FindCloseChangeNotification(reinterpret_cast<HANDLE>(watch_));
-  }
-}
+FolderWatch::~FolderWatch() = default;
 
 void FolderWatch::Wait(std::chrono::milliseconds timeout) {
   const auto milliseconds = static_cast<DWORD>(timeout.count());
-  if (watch_ == -1) {
+  if (!system_) {
     ::Sleep(milliseconds);
     return;
   }
-  const auto changes = reinterpret_cast<HANDLE>(watch_);
-  if (::WaitForSingleObject(changes, milliseconds) == WAIT_OBJECT_0) {
-    ::FindNextChangeNotification(changes);  // waits for the next change from now on
+  if (::WaitForSingleObject(system_->changes, milliseconds) == WAIT_OBJECT_0) {
+    ::FindNextChangeNotification(system_->changes);  // waits for the next change from now on
   }
 }
 
