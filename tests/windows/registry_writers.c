@@ -5,7 +5,8 @@
  *   registry_writers exclusive           holds the file with share mode 0 for 5 ms, every 25 ms
  *   registry_writers delete-then-move    deletes the file, then moves a new one into its place
  *   registry_writers replace             puts a new file in its place with ReplaceFileW
- *   registry_writers truncate-and-stall  truncates the file and writes it 100 ms later
+ *   registry_writers truncate-and-stall  truncates the file and writes it 100 ms later, and
+ *                                        leaves it so for 100 ms
  *
  * The registry and the runtime live in a folder of the program's own under the temporary
  * folder, which LOCALAPPDATA names for the library. Exits with 0 when every answer was the
@@ -93,7 +94,7 @@ static DWORD WINAPI Write(LPVOID unused) {
       default:
         RewriteAfter(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, TRUNCATE_EXISTING,
                      100);
-        Sleep(10);
+        Sleep(100);
         break;
     }
   }
