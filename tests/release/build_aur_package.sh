@@ -2,7 +2,7 @@
 # Builds the package of packaging/aur/PKGBUILD with makepkg from the release's source archive,
 # as an Arch user would, and checks it with check_package.sh:
 #   build_aur_package.sh <source archive> <source folder>
-# makepkg refuses to run as root: as root, it runs as nobody. Nothing is installed.
+# makepkg runs as an unprivileged user (packaging/arch/makepkg.sh). Nothing is installed.
 set -euo pipefail
 archive=$1 source_dir=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,16 +13,11 @@ mkdir "$work/sources" "$work/out" "$work/home"
 cp "$source_dir/packaging/aur/PKGBUILD" "$work/"
 cp "$archive" "$work/sources/"
 
-as_builder=()
-if ((EUID == 0)); then
-  chown -R nobody:nogroup "$work"
-  as_builder=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
 # With the build machine's makepkg.conf, but Arch's package format. The Arch packages that
 # makepkg would want are Debian's here (--nodeps), and no pacman database lists them.
-if ! (cd "$work" && "${as_builder[@]}" env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 HOME="$work/home" \
-  BUILDDIR="$work/build" PKGDEST="$work/out" SRCDEST="$work/sources" PKGEXT=.pkg.tar.zst PACMAN=true \
-  makepkg --nodeps --noconfirm --nocolor) >"$work/log" 2>&1; then
+if ! "$source_dir/packaging/arch/makepkg.sh" "$work" LC_ALL=C.UTF-8 HOME=@work@/home \
+  BUILDDIR=@work@/build PKGDEST=@work@/out SRCDEST=@work@/sources PKGEXT=.pkg.tar.zst PACMAN=true \
+  makepkg --nodeps --noconfirm --nocolor >"$work/log" 2>&1; then
   cat "$work/log" >&2
   echo "makepkg could not build packaging/aur/PKGBUILD" >&2
   exit 1
