@@ -10,7 +10,8 @@ source scripts/lib/packages.sh
 
 require_packages "${TEST_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}" libclang-rt-dev
 
-step() { echo "== $*" >&2; }
+# step <name>: announces a step, with the time since the start.
+step() { printf "== %dm%02ds %s\n" $((SECONDS / 60)) $((SECONDS % 60)) "$*" >&2; }
 
 step "Release: every release file into dist/, and the release checks"
 scripts/release.sh

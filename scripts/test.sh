@@ -13,7 +13,8 @@ source scripts/lib/source_files.sh
 
 require_packages "${TEST_PACKAGES[@]}"
 
-step() { echo "== $*" >&2; }
+# step <name>: announces a step, with the time since the start.
+step() { printf "== %dm%02ds %s\n" $((SECONDS / 60)) $((SECONDS % 60)) "$*" >&2; }
 
 # suite <preset>: configure with the tests and warnings as errors, build, and run the tests.
 suite() {
