@@ -8,8 +8,8 @@
 # The tool reads two registries: a small one, with one runtime, and a large one as a machine
 # with many drivers has (40 entries, 2.6 KB). Wall time comes from hyperfine, in rounds, since
 # it drifts with the machine's state; the instructions of one run come from callgrind, which
-# does not. Last, what a registry that stays broken costs: the library reads it again for at
-# most 30 ms, in case a program is rewriting it.
+# does not. Last, what a broken registry costs: answered at once when it was left so an hour
+# ago, and within a second when it changed just now, since a program may still be writing it.
 #
 #   bench/startup.sh [tool]     tool: the executable to measure (default: the one the bench
 #                               preset builds, linked as released)
@@ -40,7 +40,8 @@ jq . >"$work/large/openvr/openvrpaths.vrpath" <<EOF
   "runtime": [ "$runtime", "/opt/vr/previous-runtime" ],
   "version": 1 }
 EOF
-printf '{ "runtime": [ "%s" ' "$runtime" >"$work/broken/openvr/openvrpaths.vrpath"
+broken_registry="$work/broken/openvr/openvrpaths.vrpath"
+printf '{ "runtime": [ "%s" ' "$runtime" >"$broken_registry"
 
 # Nothing of the caller's environment changes how the programs are loaded or traces the lookup.
 unset VR_OVERRIDE LD_LIBRARY_PATH LD_PRELOAD OPENVR_API_DEBUG
@@ -80,8 +81,12 @@ ratio_jq=$(jq '.results[1].median / .results[0].median' "$work/jq.json")
 jq_median=$(jq '.results[1].median * 1e6' "$work/jq.json")
 
 export XDG_CONFIG_HOME="$work/broken"
-hyperfine --shell=none --runs 50 -i --export-json "$work/broken.json" "$tool" >&2
-broken_median=$(jq '.results[0].median * 1e3' "$work/broken.json")
+touch -d '1 hour ago' "$broken_registry" "$(dirname "$broken_registry")"
+hyperfine --shell=none --runs 50 -i --export-json "$work/broken-long-ago.json" "$tool" >&2
+broken_long_ago=$(jq '.results[0].median * 1e3' "$work/broken-long-ago.json")
+hyperfine --shell=none --runs 10 -i --prepare "touch $broken_registry" \
+  --export-json "$work/broken-just-now.json" "$tool" >&2
+broken_just_now=$(jq '.results[0].median * 1e3' "$work/broken-just-now.json")
 
 instructions() {
   XDG_CONFIG_HOME="$work/$2" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
@@ -111,5 +116,7 @@ for registry in small large; do
 done
 printf 'jq on the small registry:       %.0f µs; jq / tool %.1f (target at least 10): %s\n' \
   "$jq_median" "$ratio_jq" "$(verdict "$ratio_jq >= 10")"
-printf 'A registry that stays broken:   %.1f ms, median of 50 runs (30 ms of waits; target at most 50): %s\n' \
-  "$broken_median" "$(verdict "$broken_median <= 50")"
+printf 'A registry broken long ago:     %.2f ms, median of 50 runs (answered at once; target at most 2): %s\n' \
+  "$broken_long_ago" "$(verdict "$broken_long_ago <= 2")"
+printf 'A registry broken just now:     %.0f ms, median of 10 runs (half a second without a change; target at most 1000): %s\n' \
+  "$broken_just_now" "$(verdict "$broken_just_now <= 1000")"

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "find_runtime_path.h"
+#if defined(_WIN32)
+#include "console_line.h"
+#endif
 
 namespace {
 
@@ -27,6 +30,12 @@ int main(int /*argc*/, char* /*argv*/[]) {
   }
 
   const std::string path(path_text);
+#if defined(_WIN32)
+  // A console would show the UTF-8 bytes in its own code page; as text it shows the characters.
+  if (WriteLineToConsole(path)) {
+    return 0;
+  }
+#endif
   std::cout.write(path.data(), static_cast<std::streamsize>(path.size()));
   std::cout.put('\n');
   std::cout.flush();

@@ -3,8 +3,10 @@
 #ifndef OPENVR_API_PLATFORM_H
 #define OPENVR_API_PLATFORM_H
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,10 +65,14 @@ struct FallbackFolder {
 };
 FallbackFolder FallbackConfigFolder();
 
+// A moment on the system's clock, which files' modification times are given in.
+using WallClockTime = std::chrono::system_clock::time_point;
+
 // What reading a whole regular file of bounded size found: one of the kinds below.
 struct FileRead {
   std::string contents;
-  bool changed_while_read;  // the file's size or modification time moved meanwhile
+  bool changed_while_read;                // the file's size or modification time moved meanwhile
+  std::optional<WallClockTime> modified;  // when the file last changed, as the system says
 };
 struct FileMissing {
   SystemError error;  // nothing at the path, or a folder on the way is not one
@@ -90,6 +96,37 @@ using FileContents =
 // started it, the file is opened with that user's rights, and read only when that user owns it.
 FileContents ReadRegularFile(const std::string& path, std::size_t max_size);
 
+// Whether a failure to open or read a file means that another program holds it, as Windows
+// reports a sharing or lock violation; never on Linux, whose locks do not keep readers out.
+bool MeansInUse(SystemError error);
+
+// Whether a failure to open a file may mean that it is being deleted: Windows refuses to open a
+// file pending deletion with "access denied", which a real refusal gives too. Never on Linux.
+bool MayMeanPendingDeletion(SystemError error);
+
+// When what path names last changed (symbolic links followed), or nullopt when the system
+// cannot tell. In a process with more rights than the user who started it, the path is looked
+// up with that user's rights.
+std::optional<WallClockTime> ModificationTime(const std::string& path);
+
+// Waits for changes in a folder: a file in it created, removed, renamed, or written (on Linux,
+// closed after writing). Where the system cannot watch the folder, each wait lasts its time.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder);
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // Returns once the folder changed since the watch began or since the last wait, or when
+  // timeout has passed.
+  void Wait(std::chrono::milliseconds timeout);
+
+ private:
+  struct System;                    // what the system watches with, one kind per platform
+  std::unique_ptr<System> system_;  // null when the system does not watch the folder
+};
+
 // What a path names, or why the system could not tell (it does not exist, say). In a process
 // with more rights than the user who started it, a path that user cannot reach reads as the
 // error that user would get.
@@ -101,6 +138,15 @@ PathType TypeOfPath(const std::string& path);
 
 // Whether path is absolute, so that its meaning does not depend on the working directory.
 bool IsAbsolutePath(std::string_view path);
+
+// Whether path is written for another system, as a Windows path (C:\..., \\server\...) is on
+// Linux.
+bool IsOtherSystemsPath(std::string_view path);
+
+// Whether the system drops characters from the end of path when it looks it up, so that what it
+// finds is not what the paths below it name: on Windows, a last name (other than "." and "..")
+// that ends in a space or a dot, unless the path is verbatim (\\?\...).
+bool SystemTrimsPath(std::string_view path);
 
 // The longest line of diagnostics, without its line end, that WriteDiagnosticLine writes.
 inline constexpr std::size_t kMaxDiagnosticLineSize = 4000;

@@ -6,15 +6,19 @@
 #include <signal.h>
 #include <sys/auxv.h>
 #include <sys/fsuid.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,6 +58,7 @@ bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   ~FileDescriptor() {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -61,6 +66,7 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
@@ -119,6 +125,25 @@ std::optional<FileContents> Refusal(const FileDescriptor& file, struct stat& sta
   return std::nullopt;
 }
 
+// Calls look_up(privileged); in a process with more rights than the user who started it, with
+// that user's file access, or returns refused when that access cannot be had.
+template <typename LookUp, typename Result = std::invoke_result_t<LookUp, bool>>
+Result AsTheRealUser(const LookUp& look_up, Result refused) {
+  if (!RunsWithMoreRightsThanItsUser()) {
+    return look_up(/*privileged=*/false);
+  }
+  const RealUserFileAccess as_real_user;
+  if (!RealUserFileAccess::InEffect()) {
+    return refused;
+  }
+  return look_up(/*privileged=*/true);
+}
+
+WallClockTime ToWallClock(const timespec& time) {
+  return WallClockTime(std::chrono::duration_cast<WallClockTime::duration>(
+      std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
 bool SameState(const struct stat& before, const struct stat& after) {
   return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
          before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
@@ -160,7 +185,9 @@ FileContents OpenAndRead(const std::string& path, std::size_t max_size, bool pri
                 });
   if (auto* read = std::get_if<FileRead>(&contents)) {
     struct stat after {};
-    read->changed_while_read = ::fstat(fd, &after) != 0 || !SameState(status, after);
+    const bool known_after = ::fstat(fd, &after) == 0;
+    read->changed_while_read = !known_after || !SameState(status, after);
+    read->modified = ToWallClock((known_after ? after : status).st_mtim);
   }
   return contents;
 }
@@ -267,14 +294,63 @@ FallbackFolder FallbackConfigFolder() {
 }
 
 FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
-  if (!RunsWithMoreRightsThanItsUser()) {
-    return OpenAndRead(path, max_size, /*privileged=*/false);
+  return AsTheRealUser([&](bool privileged) { return OpenAndRead(path, max_size, privileged); },
+                       FileContents(FileUnreadable{SystemError{EPERM}}));
+}
+
+bool MeansInUse(SystemError /*error*/) { return false; }
+
+bool MayMeanPendingDeletion(SystemError /*error*/) { return false; }
+
+struct FolderWatch::System {
+  explicit System(FileDescriptor inotify) : changes(std::move(inotify)) {}
+
+  FileDescriptor changes;  // an inotify instance
+};
+
+// In a privileged process the folder is watched with the real user's rights: its events tell
+// what that user could learn by looking.
+FolderWatch::FolderWatch(const std::string& folder) {
+  FileDescriptor changes(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  constexpr std::uint32_t kChanges =
+      IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+  const bool watching =
+      changes && AsTheRealUser(
+                     [&](bool /*privileged*/) {
+                       return ::inotify_add_watch(changes.get(), folder.c_str(), kChanges) >= 0;
+                     },
+                     false);
+  if (watching) {
+    system_ = std::make_unique<System>(std::move(changes));
   }
-  const RealUserFileAccess as_real_user;
-  if (!RealUserFileAccess::InEffect()) {
-    return FileUnreadable{SystemError{EPERM}};
+}
+
+FolderWatch::~FolderWatch() = default;
+
+void FolderWatch::Wait(std::chrono::milliseconds timeout) {
+  if (!system_) {
+    std::this_thread::sleep_for(timeout);
+    return;
   }
-  return OpenAndRead(path, max_size, /*privileged=*/true);
+  pollfd changes{.fd = system_->changes.get(), .events = POLLIN, .revents = 0};
+  if (::poll(&changes, 1, static_cast<int>(timeout.count())) > 0) {
+    // The events themselves do not matter, only that there were some.
+    alignas(inotify_event) char events[4096];
+    while (::read(changes.fd, events, sizeof events) > 0) {
+    }
+  }
+}
+
+std::optional<WallClockTime> ModificationTime(const std::string& path) {
+  return AsTheRealUser(
+      [&path](bool /*privileged*/) -> std::optional<WallClockTime> {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+          return std::nullopt;
+        }
+        return ToWallClock(status.st_mtim);
+      },
+      std::optional<WallClockTime>());
 }
 
 // A privileged process looks for the path with the real user's rights first (faccessat without
@@ -291,6 +367,16 @@ PathType TypeOfPath(const std::string& path) {
 }
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+bool IsOtherSystemsPath(std::string_view path) {
+  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const bool drive = path.size() >= 3 && is_letter(path[0]) && path[1] == ':' &&
+                     (path[2] == '\\' || path[2] == '/');
+  return drive || path.starts_with("\\\\");
+}
+
+// Linux takes every name as it is written.
+bool SystemTrimsPath(std::string_view /*path*/) { return false; }
 
 void WriteDiagnosticLine(std::string_view line) noexcept {
   // One write for the line and its end.

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <ratio>
 #include <string>
 
 #include "platform.h"
@@ -211,6 +213,16 @@ bool SameState(const BY_HANDLE_FILE_INFORMATION& before, const BY_HANDLE_FILE_IN
          before.ftLastWriteTime.dwLowDateTime == after.ftLastWriteTime.dwLowDateTime;
 }
 
+// FILETIME counts 100 ns steps since 1601; the system clock, since 1970.
+WallClockTime ToWallClock(const FILETIME& time) {
+  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+  constexpr Ticks kFrom1601To1970 = std::chrono::seconds(11'644'473'600);
+  const Ticks since_1601(static_cast<std::int64_t>(
+      (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime));
+  return WallClockTime(
+      std::chrono::duration_cast<WallClockTime::duration>(since_1601 - kFrom1601To1970));
+}
+
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Writes to the console as text, so that it shows whatever the console's code page; elsewhere
@@ -325,10 +337,64 @@ FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
       });
   if (auto* read = std::get_if<FileRead>(&contents)) {
     BY_HANDLE_FILE_INFORMATION after{};
-    read->changed_while_read =
-        !::GetFileInformationByHandle(file.get(), &after) || !SameState(before, after);
+    const bool known_after = ::GetFileInformationByHandle(file.get(), &after);
+    read->changed_while_read = !known_after || !SameState(before, after);
+    read->modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
   }
   return contents;
+}
+
+bool MeansInUse(SystemError error) {
+  return error.code == ERROR_SHARING_VIOLATION || error.code == ERROR_LOCK_VIOLATION;
+}
+
+bool MayMeanPendingDeletion(SystemError error) {
+  return error.code == ERROR_ACCESS_DENIED || error.code == ERROR_DELETE_PENDING;
+}
+
+struct FolderWatch::System {
+  explicit System(HANDLE handle) : changes(handle) {}
+  ~System() { ::FindCloseChangeNotification(changes); }
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  HANDLE changes;  // a change notification
+};
+
+FolderWatch::FolderWatch(const std::string& folder) {
+  const std::optional<std::wstring> wide_folder = ExtendedLengthPath(folder);
+  if (!wide_folder) {
+    return;
+  }
+  const HANDLE changes = ::FindFirstChangeNotificationW(
+      wide_folder->c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+  if (changes != INVALID_HANDLE_VALUE) {
+    system_ = std::make_unique<System>(changes);
+  }
+}
+
+FolderWatch::~FolderWatch() = default;
+
+void FolderWatch::Wait(std::chrono::milliseconds timeout) {
+  const auto milliseconds = static_cast<DWORD>(timeout.count());
+  if (!system_) {
+    ::Sleep(milliseconds);
+    return;
+  }
+  if (::WaitForSingleObject(system_->changes, milliseconds) == WAIT_OBJECT_0) {
+    ::FindNextChangeNotification(system_->changes);  // waits for the next change from now on
+  }
+}
+
+std::optional<WallClockTime> ModificationTime(const std::string& path) {
+  // Access 0 asks for attributes only, which no other program's share mode refuses.
+  const UniqueHandle handle = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!handle || !::GetFileInformationByHandle(handle.get(), &information)) {
+    return std::nullopt;
+  }
+  return ToWallClock(information.ftLastWriteTime);
 }
 
 bool IsAbsolutePath(std::string_view path) {
@@ -344,6 +410,23 @@ bool IsAbsolutePath(std::string_view path) {
   const std::size_t server_end = server_and_share.find_first_of("\\/");
   return server_end != 0 && server_end != std::string_view::npos &&
          server_end + 1 < server_and_share.size() && !IsSeparator(server_and_share[server_end + 1]);
+}
+
+// Nothing is told apart here: a Linux path reads as a folder on the current drive, which is
+// not absolute.
+bool IsOtherSystemsPath(std::string_view /*path*/) { return false; }
+
+// GetFullPathNameW, and so every file function, drops the last name's trailing spaces and dots;
+// only verbatim paths skip that step.
+bool SystemTrimsPath(std::string_view path) {
+  if (path.starts_with(R"(\\?\)")) {
+    return false;
+  }
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string_view last_name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return !last_name.empty() && last_name != "." && last_name != ".." &&
+         (last_name.back() == ' ' || last_name.back() == '.');
 }
 
 PathType TypeOfPath(const std::string& path) {

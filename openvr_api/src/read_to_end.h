@@ -14,7 +14,7 @@ namespace openvr_api {
 
 // Reads until end of file through read_chunk(destination, capacity, error), which returns the
 // number of bytes read, 0 at end of file, or a negative number after setting error. The result
-// is a FileRead whose changed_while_read the caller decides, a FileTooLarge or a
+// is a FileRead whose changed_while_read and modified the caller decides, a FileTooLarge or a
 // FileUnreadable. expected_size is the size the file had when it was opened; the file may
 // change meanwhile, so the loop never trusts it and gives up as soon as more than max_size
 // bytes arrive.
@@ -45,7 +45,7 @@ platform::FileContents ReadToEnd(std::uint64_t expected_size, std::size_t max_si
     size += static_cast<std::size_t>(count);
   }
   contents.resize(size);
-  return platform::FileRead{std::move(contents), false};
+  return platform::FileRead{std::move(contents), false, std::nullopt};
 }
 
 }  // namespace openvr_api

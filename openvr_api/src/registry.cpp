@@ -4,17 +4,21 @@
 #include <optional>
 
 #include "platform.h"
+#include "registry_text.h"
 
 namespace openvr_api {
 namespace {
 
 using Json = nlohmann::json;
 
-// Follows the parser's events and keeps only what decides the answer, without building a
-// document: the top level's type, the last "runtime" key's value type, and that array's first
-// element. The whole text is still parsed, so that a file that is not JSON is never used.
+// Follows the parser's events and keeps only what decides the answer and explains it, without
+// building a document: the top level's type; the last "runtime" key's value type, that array's
+// first element and a few of its later ones; and what an earlier "runtime" key held. The whole
+// text is still parsed, so that a file that is not JSON is never used.
 class FirstRuntimeFinder {
  public:
+  explicit FirstRuntimeFinder(std::string_view text) : text_(text) {}
+
   // Each handler returns true to go on parsing.
   bool null() { return Scalar(JsonType::kNull); }
   bool boolean(bool /*value*/) { return Scalar(JsonType::kBoolean); }
@@ -24,8 +28,8 @@ class FirstRuntimeFinder {
     return Scalar(JsonType::kNumber);
   }
   bool string(Json::string_t& value) {
-    if (Value(JsonType::kString)) {
-      first_ = std::move(value);
+    if (std::string* const kept = Value(JsonType::kString)) {
+      *kept = std::move(value);
     }
     return true;
   }
@@ -46,23 +50,29 @@ class FirstRuntimeFinder {
   bool start_array(std::size_t /*size*/) {
     const bool is_runtime = runtime_is_next_;
     Value(JsonType::kArray);
-    first_is_next_ = is_runtime;
+    if (is_runtime) {
+      in_runtime_array_ = true;
+    }
     ++depth_;
     return true;
   }
   bool end_array() {
     --depth_;
-    first_is_next_ = false;  // an empty "runtime" array
+    if (depth_ == 1) {
+      in_runtime_array_ = false;
+    }
     return true;
   }
-  bool parse_error(std::size_t /*position*/, const std::string& /*last_token*/,
+  bool parse_error(std::size_t position, const std::string& /*last_token*/,
                    const nlohmann::detail::exception& error) {
     // "[json.exception.parse_error.101] parse error at line 1, column 5: <reason>": the
     // position and the reason are what a reader needs.
     const std::string_view message = error.what();
     constexpr std::string_view kLead = "parse error at ";
     const std::size_t lead = message.find(kLead);
-    json_error_ = lead == std::string_view::npos ? message : message.substr(lead + kLead.size());
+    json_error_ = ParseErrorInWords(
+        text_, position,
+        lead == std::string_view::npos ? message : message.substr(lead + kLead.size()));
     return false;
   }
 
@@ -77,15 +87,15 @@ class FirstRuntimeFinder {
       return registry::NoRuntimeKey{};
     }
     if (*runtime_type_ != JsonType::kArray) {
-      return registry::RuntimeNotAnArray{*runtime_type_};
+      return registry::RuntimeNotAnArray{*runtime_type_, std::move(overridden_)};
     }
     if (!first_type_) {
-      return registry::RuntimeEmpty{};
+      return registry::RuntimeEmpty{std::move(overridden_)};
     }
     if (*first_type_ != JsonType::kString) {
-      return registry::FirstNotAString{*first_type_};
+      return registry::FirstNotAString{*first_type_, std::move(later_), std::move(overridden_)};
     }
-    return registry::Found{std::move(first_)};
+    return registry::Found{std::move(first_), std::move(later_), std::move(overridden_)};
   }
 
  private:
@@ -94,30 +104,45 @@ class FirstRuntimeFinder {
     return true;
   }
 
-  // Notes a value's type where it matters; true when it is the first element of "runtime".
-  bool Value(JsonType type) {
+  // Notes a value's type where it matters; where to keep it when it is a string worth keeping.
+  std::string* Value(JsonType type) {
     if (depth_ == 0) {
       top_ = type;
     } else if (depth_ == 1 && runtime_is_next_) {
       runtime_is_next_ = false;
+      if (runtime_type_ && overridden_.count++ == 0) {
+        overridden_.type = *runtime_type_;
+        overridden_.first_type = first_type_;
+        overridden_.first = std::move(first_);
+      }
       runtime_type_ = type;
       first_type_.reset();
       first_.clear();
-    } else if (first_is_next_) {
-      first_is_next_ = false;
-      first_type_ = type;
-      return true;
+      later_ = {};
+    } else if (depth_ == 2 && in_runtime_array_) {
+      if (!first_type_) {
+        first_type_ = type;
+        return &first_;
+      }
+      ++later_.count;
+      if (later_.named.size() < registry::kNamedLaterEntries) {
+        later_.named.push_back({type, {}});
+        return &later_.named.back().path;
+      }
     }
-    return false;
+    return nullptr;
   }
 
+  std::string_view text_;
   std::size_t depth_ = 0;
   JsonType top_ = JsonType::kNull;
   bool runtime_is_next_ = false;
-  bool first_is_next_ = false;
+  bool in_runtime_array_ = false;
   std::optional<JsonType> runtime_type_;
   std::optional<JsonType> first_type_;
   std::string first_;
+  registry::LaterEntries later_;
+  registry::OverriddenKeys overridden_;
   std::optional<std::string> json_error_;
 };
 
@@ -145,10 +170,15 @@ std::optional<TextEncoding> OtherUnicodeEncoding(std::string_view text) {
 
 }  // namespace
 
+std::string RegistryFolder(std::string_view user_config_folder) {
+  std::string folder(user_config_folder);
+  folder += platform::kPathSeparator;
+  folder += "openvr";
+  return folder;
+}
+
 std::string RegistryPath(std::string_view user_config_folder) {
-  std::string path(user_config_folder);
-  path += platform::kPathSeparator;
-  path += "openvr";
+  std::string path = RegistryFolder(user_config_folder);
   path += platform::kPathSeparator;
   path += "openvrpaths.vrpath";
   return path;
@@ -158,7 +188,10 @@ RegisteredRuntime FirstRegisteredRuntime(std::string_view registry_contents) {
   if (const std::optional<TextEncoding> encoding = OtherUnicodeEncoding(registry_contents)) {
     return registry::NotUtf8{*encoding};
   }
-  FirstRuntimeFinder finder;
+  if (std::optional<std::string> nul = NulByteError(registry_contents)) {
+    return registry::InvalidJson{std::move(*nul)};
+  }
+  FirstRuntimeFinder finder(registry_contents);
   Json::sax_parse(registry_contents, &finder, nlohmann::json::input_format_t::json,
                   /*strict=*/true, /*ignore_comments=*/false);
   return std::move(finder).Result();

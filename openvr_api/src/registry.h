@@ -3,14 +3,19 @@
 #define OPENVR_API_REGISTRY_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace openvr_api {
 
 // Registry files larger than this are not read.
 inline constexpr std::size_t kMaxRegistrySize = std::size_t{1024} * 1024;
+
+// The folder that holds the registry file inside the user's configuration folder.
+std::string RegistryFolder(std::string_view user_config_folder);
 
 // The full path of the registry file inside the user's configuration folder.
 std::string RegistryPath(std::string_view user_config_folder);
@@ -27,17 +32,43 @@ enum class TextEncoding {
 };
 
 // What the registry says about the runtime applications load: the first entry of its
-// "runtime" array, or why there is none. Every other key is ignored; of repeated keys the last
-// counts.
+// "runtime" array, or why there is none, and what the trace needs to explain it. Every other key
+// is ignored; of repeated keys the last counts.
 namespace registry {
+
+// The later entries of the "runtime" array that are kept, to be named on the trace.
+inline constexpr std::size_t kNamedLaterEntries = 8;
+
+// An entry of the "runtime" array after the first.
+struct LaterEntry {
+  JsonType type;
+  std::string path;  // the entry when it is a string
+};
+// The entries of the "runtime" array after the first: how many there are, and the first
+// kNamedLaterEntries of them.
+struct LaterEntries {
+  std::size_t count = 0;
+  std::vector<LaterEntry> named;
+};
+// Earlier top-level "runtime" keys, which the last one overrides: how many there are, and what
+// the first of them holds.
+struct OverriddenKeys {
+  std::size_t count = 0;
+  JsonType type = JsonType::kNull;
+  std::optional<JsonType> first_type;  // its array's first entry, when it is a non-empty array
+  std::string first;                   // that entry, when it is a string
+};
+
 struct Found {
   std::string runtime;
+  LaterEntries later;
+  OverriddenKeys overridden;
 };
 struct NotUtf8 {
   TextEncoding encoding;
 };
 struct InvalidJson {
-  std::string error;  // where and why the parser gave up
+  std::string error;  // where and why the text is not JSON
 };
 struct NotAnObject {
   JsonType found;
@@ -45,10 +76,15 @@ struct NotAnObject {
 struct NoRuntimeKey {};
 struct RuntimeNotAnArray {
   JsonType found;
+  OverriddenKeys overridden;
 };
-struct RuntimeEmpty {};
+struct RuntimeEmpty {
+  OverriddenKeys overridden;
+};
 struct FirstNotAString {
   JsonType found;
+  LaterEntries later;
+  OverriddenKeys overridden;
 };
 }  // namespace registry
 

@@ -1,20 +1,19 @@
 #include "runtime_discovery.h"
 
-#include <array>
-#include <chrono>
-#include <cstdint>
-#include <thread>
 #include <utility>
 #include <variant>
 
 #include "config_folder.h"
 #include "platform.h"
 #include "registry.h"
+#include "registry_read.h"
+#include "runtime_folder.h"
 
 namespace openvr_api {
 namespace {
 
-using platform::FileType;
+// What a path names (runtime_folder.h), beside the descriptions below.
+using openvr_api::Describe;
 
 // One handler per kind of a variant, for std::visit.
 template <typename... Handlers>
@@ -23,26 +22,6 @@ struct Overloaded : Handlers... {
 };
 template <typename... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-std::string_view Describe(FileType type) {
-  switch (type) {
-    case FileType::kRegularFile:
-      return "a regular file";
-    case FileType::kDirectory:
-      return "a directory";
-    case FileType::kNamedPipe:
-      return "a named pipe";
-    case FileType::kCharacterDevice:
-      return "a character device";
-    case FileType::kBlockDevice:
-      return "a block device";
-    case FileType::kSocket:
-      return "a socket";
-    case FileType::kOther:
-      break;
-  }
-  return "an unknown kind of file";
-}
 
 std::string_view Describe(JsonType type) {
   switch (type) {
@@ -112,12 +91,104 @@ void TraceUnread(const platform::FileContents& file, const Trace& trace) {
       file);
 }
 
+// Says that an earlier "runtime" key was overridden, and what it named.
+void TraceOverridden(const registry::OverriddenKeys& overridden, const Trace& trace) {
+  if (overridden.count == 0) {
+    return;
+  }
+  const std::size_t keys = overridden.count + 1;
+  const char* const which = overridden.count == 1 ? "the earlier one" : "the first one";
+  constexpr std::string_view kLead = " \"runtime\" keys, and only the last one counts: ";
+  if (overridden.type != JsonType::kArray) {
+    trace.Line("the registry file has ", keys, kLead, which, ", which is ",
+               Describe(overridden.type), ", is overridden");
+  } else if (!overridden.first_type) {
+    trace.Line("the registry file has ", keys, kLead, which,
+               ", which is an empty array, is overridden");
+  } else if (*overridden.first_type != JsonType::kString) {
+    trace.Line("the registry file has ", keys, kLead, which, ", whose first entry is ",
+               Describe(*overridden.first_type), ", is overridden");
+  } else {
+    trace.Line("the registry file has ", keys, kLead, which, ", which names ",
+               Quoted{overridden.first}, " first, is overridden");
+  }
+}
+
+// " more runtime, which is" or " more runtimes, which are".
+std::string_view MoreRuntimes(std::size_t count) {
+  return count == 1 ? " more runtime, which is" : " more runtimes, which are";
+}
+
+// Names the entries after a used first one, which are not used.
+void TraceUnusedLaterEntries(const registry::LaterEntries& later, const Trace& trace) {
+  if (later.count == 0 || !trace.IsOn()) {
+    return;
+  }
+  std::string named;
+  std::size_t number = 2;
+  for (const registry::LaterEntry& entry : later.named) {
+    Append(named, number == 2 ? "entry " : ", entry ");
+    Append(named, static_cast<std::uint64_t>(number++));
+    if (entry.type == JsonType::kString) {
+      Append(named, " ");
+      Append(named, Quoted{entry.path});
+    } else {
+      Append(named, " (");
+      Append(named, Describe(entry.type));
+      Append(named, ")");
+    }
+  }
+  if (later.count > later.named.size()) {
+    Append(named, " and ");
+    Append(named, static_cast<std::uint64_t>(later.count - later.named.size()));
+    Append(named, " more");
+  }
+  trace.Line("the registry file lists ", later.count, MoreRuntimes(later.count),
+             " not used: ", named);
+}
+
+// Names the entries after a refused first one, and which of them could be used in its place
+// once the entries before it are gone.
+void TraceLaterEntriesAfterRefusal(const registry::LaterEntries& later, const Trace& trace) {
+  if (later.count == 0 || !trace.IsOn()) {
+    return;
+  }
+  trace.Line("the registry file lists ", later.count, MoreRuntimes(later.count),
+             " never used in place of the first");
+  bool advised = false;
+  std::size_t number = 2;
+  for (const registry::LaterEntry& entry : later.named) {
+    if (entry.type != JsonType::kString) {
+      trace.Line("entry ", number, " is ", Describe(entry.type), ", not a path");
+    } else if (const std::optional<std::string> refusal =
+                   RuntimeFolderRefusal(entry.path, PathSource::kRegistry)) {
+      trace.Line("entry ", number, " ", Quoted{entry.path}, " ", *refusal);
+    } else if (!advised) {
+      trace.Line("entry ", number, " ", Quoted{entry.path},
+                 " exists: remove the entries before it, or register that runtime again");
+      advised = true;
+    } else {
+      trace.Line("entry ", number, " ", Quoted{entry.path}, " exists too");
+    }
+    ++number;
+  }
+  if (const std::size_t rest = later.count - later.named.size(); rest > 0) {
+    trace.Line(rest, rest == 1 ? " more entry is" : " more entries are", " not looked at");
+  }
+}
+
 // The runtime that the registry names first, or why there is none.
 std::optional<std::string> RuntimeNamed(RegisteredRuntime registered, const Trace& trace) {
   return std::visit(
       Overloaded{
           [&trace](registry::Found& found) -> std::optional<std::string> {
+            TraceOverridden(found.overridden, trace);
             trace.Line("the registry file names the runtime ", Quoted{found.runtime}, " first");
+            if (!IsRuntimeFolder(found.runtime, PathSource::kRegistry, trace)) {
+              TraceLaterEntriesAfterRefusal(found.later, trace);
+              return std::nullopt;
+            }
+            TraceUnusedLaterEntries(found.later, trace);
             return std::move(found.runtime);
           },
           [&trace](const registry::NotUtf8& other) -> std::optional<std::string> {
@@ -138,68 +209,39 @@ std::optional<std::string> RuntimeNamed(RegisteredRuntime registered, const Trac
             return std::nullopt;
           },
           [&trace](const registry::RuntimeNotAnArray& other) -> std::optional<std::string> {
+            TraceOverridden(other.overridden, trace);
             trace.Line("the registry file's \"runtime\" is ", Describe(other.found),
                        ", not an array");
             return std::nullopt;
           },
-          [&trace](const registry::RuntimeEmpty&) -> std::optional<std::string> {
+          [&trace](const registry::RuntimeEmpty& empty) -> std::optional<std::string> {
+            TraceOverridden(empty.overridden, trace);
             trace.Line("the registry file's \"runtime\" array is empty");
             return std::nullopt;
           },
           [&trace](const registry::FirstNotAString& other) -> std::optional<std::string> {
+            TraceOverridden(other.overridden, trace);
             trace.Line("the first element of the registry file's \"runtime\" array is ",
                        Describe(other.found), ", not a string");
+            TraceLaterEntriesAfterRefusal(other.later, trace);
             return std::nullopt;
           },
       },
       registered);
 }
 
-// Programs that register or switch runtimes rewrite the registry, maybe while it is read: a
-// file truncated for rewriting reads as empty, a half-written one as broken JSON. Such a read
-// is tried again after each of these waits, 30 ms in all; a file that stays so fails then.
-constexpr std::array<std::chrono::milliseconds, 4> kRereadWaits{
-    std::chrono::milliseconds(2), std::chrono::milliseconds(4), std::chrono::milliseconds(8),
-    std::chrono::milliseconds(16)};
-
-// Why what was read may be a registry caught in the middle of being written, if it may be.
-std::optional<std::string_view> Unsettled(const platform::FileRead& read,
-                                          const RegisteredRuntime& registered) {
-  if (read.contents.empty()) {
-    return "is empty";
+std::optional<std::string> RuntimeInRegistryFile(const std::string& config_folder,
+                                                 const Trace& trace) {
+  RegistryRead read = ReadRegistry(config_folder, trace);
+  if (!read.registered) {
+    TraceUnread(read.file, trace);
+    return std::nullopt;
   }
-  if (read.changed_while_read) {
-    return "changed while it was read";
+  if (std::get<platform::FileRead>(read.file).contents.empty()) {
+    trace.Line("the registry file is empty");
+    return std::nullopt;
   }
-  if (std::holds_alternative<registry::InvalidJson>(registered)) {
-    return "is not valid JSON";
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> RuntimeInRegistryFile(const std::string& registry, const Trace& trace) {
-  for (std::size_t reread = 0;; ++reread) {
-    const platform::FileContents file = platform::ReadRegularFile(registry, kMaxRegistrySize);
-    const auto* const read = std::get_if<platform::FileRead>(&file);
-    if (read == nullptr) {
-      TraceUnread(file, trace);
-      return std::nullopt;
-    }
-    RegisteredRuntime registered = FirstRegisteredRuntime(read->contents);
-    const std::optional<std::string_view> unsettled = Unsettled(*read, registered);
-    if (unsettled && reread < kRereadWaits.size()) {
-      const std::chrono::milliseconds wait = kRereadWaits[reread];
-      trace.Line("the registry file ", *unsettled, ", so it is read again in ",
-                 static_cast<std::uint64_t>(wait.count()), " ms: a program may be writing it");
-      std::this_thread::sleep_for(wait);
-      continue;
-    }
-    if (read->contents.empty()) {
-      trace.Line("the registry file is empty");
-      return std::nullopt;
-    }
-    return RuntimeNamed(std::move(registered), trace);
-  }
+  return RuntimeNamed(std::move(*read.registered), trace);
 }
 
 std::optional<std::string> RegisteredRuntimePath(const Trace& trace) {
@@ -207,59 +249,20 @@ std::optional<std::string> RegisteredRuntimePath(const Trace& trace) {
   if (!config_folder) {
     return std::nullopt;
   }
-  const std::string registry = RegistryPath(*config_folder);
-  trace.Line("registry file: ", Quoted{registry});
-  return RuntimeInRegistryFile(registry, trace);
-}
-
-bool IsRuntimeFolder(const std::string& path, const Trace& trace) {
-  if (path.empty()) {
-    trace.Line("the runtime path is empty, so it is refused");
-    return false;
-  }
-  // The answer is one line: a line break would make it two, or, at the end, be cut off by the
-  // shell's $(...) and name another folder.
-  if (const std::size_t line_break = path.find_first_of("\n\r"); line_break != std::string::npos) {
-    trace.Line("the runtime path ", Quoted{path}, " holds a line break at byte ", line_break,
-               ", so it is refused: the answer must be one line");
-    return false;
-  }
-  // A NUL inside the path would silently cut it short for every C caller.
-  if (const std::size_t nul = path.find('\0'); nul != std::string::npos) {
-    trace.Line("the runtime path ", Quoted{path}, " holds a NUL character at byte ", nul,
-               ", so it is refused");
-    return false;
-  }
-  if (!platform::IsAbsolutePath(path)) {
-    trace.Line("the runtime path ", Quoted{path},
-               " is not an absolute path, so it is refused: it would depend on the working "
-               "directory");
-    return false;
-  }
-  const platform::PathType found = platform::TypeOfPath(path);
-  if (!found.type) {
-    trace.Line("the runtime path ", Quoted{path}, " is not an existing directory: ", found.error);
-    return false;
-  }
-  if (*found.type != FileType::kDirectory) {
-    trace.Line("the runtime path ", Quoted{path}, " is ", Describe(*found.type),
-               ", not a directory, so it is refused");
-    return false;
-  }
-  return true;
+  trace.Line("registry file: ", Quoted{RegistryPath(*config_folder)});
+  return RuntimeInRegistryFile(*config_folder, trace);
 }
 
 }  // namespace
 
 std::optional<std::string> FindRuntime(const Trace& trace) {
-  std::optional<std::string> candidate = Override(trace);
-  if (!candidate) {
-    candidate = RegisteredRuntimePath(trace);
+  if (std::optional<std::string> value = Override(trace)) {
+    if (!IsRuntimeFolder(*value, PathSource::kOverride, trace)) {
+      return std::nullopt;
+    }
+    return value;
   }
-  if (!candidate || !IsRuntimeFolder(*candidate, trace)) {
-    return std::nullopt;
-  }
-  return candidate;
+  return RegisteredRuntimePath(trace);
 }
 
 }  // namespace openvr_api

@@ -35,6 +35,9 @@ class Trace {
   // environment.
   static Trace FromEnvironment();
 
+  // Whether lines are written: a caller may skip work that only the trace needs.
+  bool IsOn() const { return enabled_; }
+
   // Writes one line made of the pieces: text, Quoted and Escaped values, system errors and
   // numbers. With the trace off nothing is formatted; a line that cannot be made or written
   // is dropped, so that tracing never changes what the library answers.

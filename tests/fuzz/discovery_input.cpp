@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,15 @@ class Sandbox {
     return root_ / "config" / "openvr" / "openvrpaths.vrpath";
   }
 
+  // An hour old, the registry and its folder show no program at work on them, so that the
+  // library answers at once, as it does for a registry left as it is.
+  void MakeRegistryOld() const {
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code ignored;
+    std::filesystem::last_write_time(registry(), an_hour_ago, ignored);
+    std::filesystem::last_write_time(registry().parent_path(), an_hour_ago, ignored);
+  }
+
  private:
   std::filesystem::path root_;
 };
@@ -86,15 +96,17 @@ std::optional<std::string> FirstRuntimeOfDocument(const nlohmann::json& registry
 
 void CheckAgreesWithDocument(std::string_view contents) {
   const nlohmann::json document = nlohmann::json::parse(contents, nullptr, false);
+  // The document's parser stops at a NUL byte as at the end of the text; no JSON text holds one.
+  const bool is_json = !document.is_discarded() && contents.find('\0') == std::string_view::npos;
   const openvr_api::RegisteredRuntime registered = openvr_api::FirstRegisteredRuntime(contents);
   const auto* const found = std::get_if<openvr_api::registry::Found>(&registered);
   // A file in UTF-16 or UTF-32 is never valid JSON text either.
   const bool refused_as_text =
       std::holds_alternative<openvr_api::registry::InvalidJson>(registered) ||
       std::holds_alternative<openvr_api::registry::NotUtf8>(registered);
-  Check(document.is_discarded() == refused_as_text,
+  Check(is_json != refused_as_text,
         "the registry reader and a JSON document agree on what is JSON");
-  Check(FirstRuntimeOfDocument(document) ==
+  Check((is_json ? FirstRuntimeOfDocument(document) : std::nullopt) ==
             (found != nullptr ? std::optional(found->runtime) : std::nullopt),
         "the registry reader and a JSON document agree on the first runtime");
 }
@@ -120,6 +132,7 @@ void RunDiscoveryInput(std::string_view input) {
   }
   std::ofstream(sandbox.registry(), std::ios::binary | std::ios::trunc)
       .write(input.data(), static_cast<std::streamsize>(input.size()));
+  sandbox.MakeRegistryOld();
   CheckAgreesWithDocument(input);
 
   // The buffer is exactly as large as offered, so that AddressSanitizer sees any overrun.

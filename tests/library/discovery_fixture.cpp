@@ -28,6 +28,9 @@ std::string DiscoveryFixture::Expand(std::string text) const {
 }
 
 Answer DiscoveryFixture::Ask() {
+  for (const std::filesystem::path& config_folder : {config_home(), home() / ".config"}) {
+    MakeRegistryOld(config_folder);
+  }
   environment_.Unset("OPENVR_API_DEBUG");
   CapturedStandardError silent;
   const std::optional<std::string> untraced = QueryRuntimePath();

@@ -31,7 +31,8 @@ class DiscoveryFixture {
   // Replaces {root} and {runtime} in text by the fixture's paths.
   std::string Expand(std::string text) const;
 
-  // Asks the library through QueryRuntimePath with the trace off, then on. Fails the test
+  // Asks the library through QueryRuntimePath with the trace off, then on, after making the
+  // registries in both configuration folders old (MakeRegistryOld). Fails the test
   // unless both answers agree, nothing at all is written with the trace off, and every line
   // written with it on is a trace line.
   Answer Ask();

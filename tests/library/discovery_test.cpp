@@ -57,6 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "is read\n"},
         OverrideCase{"RelativeIsNoRuntime", "runtime", std::nullopt,
                      "the runtime path \"runtime\" is not an absolute path, so it is refused"},
+        OverrideCase{"HomeFolderTildeIsNotExpanded", "~/runtime", std::nullopt,
+                     "the runtime path \"~/runtime\" is not an absolute path, so it is refused: ~ "
+                     "is not expanded here: write the home folder's full path\n"},
+        // As cmd's set VR_OVERRIDE="C:\vr\runtime" leaves them.
+        OverrideCase{"QuotesArePartOfTheValue", "\"{runtime}\"", std::nullopt,
+                     "is not an absolute path, so it is refused: it is wrapped in quotes, which "
+                     "are part of the value: remove them (in cmd, set "
+                     "\"VR_OVERRIDE=C:\\vr\\runtime\" keeps no quotes)\n"},
+        OverrideCase{"WindowsPathIsNamed", "C:\\vr\\runtime", std::nullopt,
+                     "the runtime path \"C:\\\\vr\\\\runtime\" is not an absolute path, so it "
+                     "is refused: it is a Windows path, which this system cannot use"},
         OverrideCase{"MissingFolderIsNoRuntime", "{root}/missing", std::nullopt,
                      "the runtime path \"{root}/missing\" is not an existing directory: No such "
                      "file or directory\nopenvr_api: no runtime found\n"},

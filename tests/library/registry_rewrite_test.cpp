@@ -1,20 +1,28 @@
 // A registry that another program rewrites while the library reads it. The library reads again
-// when it catches the file empty, half-written or changing, so that a launcher that asks at
-// that moment still gets a runtime; a file that stays broken fails after a bounded number of
-// reads.
+// while the file system shows a program at work on the file, so that a launcher that asks at
+// that moment still gets the runtime; a registry that nobody touched lately is answered at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "captured_standard_error.h"
+#include "case_name.h"
 #include "discovery_fixture.h"
 #include "openvr_api.h"
+#include "standard_error_lines.h"
 
 namespace {
 
@@ -48,6 +56,52 @@ void ReplaceByRename(const std::filesystem::path& path, std::string_view content
   std::filesystem::rename(written, path);
 }
 
+// Writes contents into a new file beside path, removes the file at path, and after a moment
+// without a registry, renames the new file into its place.
+void RemoveThenRename(const std::filesystem::path& path, std::string_view contents) {
+  const std::filesystem::path written = path.string() + ".new";
+  WriteFile(written, contents);
+  std::filesystem::remove(path);
+  std::this_thread::sleep_for(5ms);
+  std::filesystem::rename(written, path);
+}
+
+// The waits that trace lines announce ("... so it is read again within 16 ms ..."), in order.
+std::vector<int> AnnouncedWaits(std::string_view trace) {
+  static constexpr std::string_view kWait = "so it is read again within ";
+  std::vector<int> waits;
+  for (std::size_t at = trace.find(kWait); at != std::string_view::npos;
+       at = trace.find(kWait, at + 1)) {
+    const char* const digits = trace.data() + at + kWait.size();
+    int wait = 0;
+    if (std::from_chars(digits, trace.data() + trace.size(), wait).ec == std::errc()) {
+      waits.push_back(wait);
+    }
+  }
+  return waits;
+}
+
+int Sum(const std::vector<int>& numbers) {
+  int sum = 0;
+  for (const int number : numbers) {
+    sum += number;
+  }
+  return sum;
+}
+
+// Sets the modification time of path to now, moved by offset.
+void SetModificationTime(const std::filesystem::path& path, std::chrono::seconds offset) {
+  const timespec when{.tv_sec = std::time(nullptr) + offset.count(), .tv_nsec = 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The runtime as VR_GetRuntimePath reports it in one call, or "" for none.
+std::string AskOnce() {
+  char buffer[4096] = "";
+  return VR_GetRuntimePath(buffer, sizeof buffer, nullptr) ? buffer : "";
+}
+
 class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
  protected:
   RegistryRewriteTest() {
@@ -58,7 +112,7 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
 
   std::string first_runtime() const { return (root() / "runtime-a").string(); }
   std::string second_runtime() const { return (root() / "runtime-b").string(); }
-  std::filesystem::path registry() const { return config_home() / "openvr" / "openvrpaths.vrpath"; }
+  std::filesystem::path registry() const { return RegistryIn(config_home()); }
 
   // Asks the library many times while rewrite(round) runs again and again on another thread;
   // counts each answer (an empty string for none).
@@ -73,8 +127,7 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
     });
     std::map<std::string, int> answers;
     for (int ask = 0; ask < 600; ++ask) {
-      char buffer[4096] = "";
-      answers[VR_GetRuntimePath(buffer, sizeof buffer, nullptr) ? buffer : ""]++;
+      answers[AskOnce()]++;
       std::this_thread::sleep_for(2ms);
     }
     done = true;
@@ -85,6 +138,8 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
   }
 };
 
+// --- Programs rewriting the registry, again and again, while it is asked for 600 times
+
 TEST_F(RegistryRewriteTest, RewrittenInPlace) {
   const std::string contents = RegistryNaming(first_runtime());
   const auto answers = AskWhileRewriting([&](int) { RewriteInPlace(registry(), contents); });
@@ -94,6 +149,12 @@ TEST_F(RegistryRewriteTest, RewrittenInPlace) {
 TEST_F(RegistryRewriteTest, ReplacedByRename) {
   const std::string contents = RegistryNaming(first_runtime());
   const auto answers = AskWhileRewriting([&](int) { ReplaceByRename(registry(), contents); });
+  EXPECT_EQ(answers, (std::map<std::string, int>{{first_runtime(), 600}}));
+}
+
+TEST_F(RegistryRewriteTest, RemovedThenRenamedIntoPlace) {
+  const std::string contents = RegistryNaming(first_runtime());
+  const auto answers = AskWhileRewriting([&](int) { RemoveThenRename(registry(), contents); });
   EXPECT_EQ(answers, (std::map<std::string, int>{{first_runtime(), 600}}));
 }
 
@@ -112,20 +173,144 @@ TEST_F(RegistryRewriteTest, SwitchedBetweenTwoRuntimesInPlace) {
   EXPECT_EQ(total, 600);
 }
 
-// A file that stays broken is read five times, the waits between the reads doubling from 2 ms
-// to 16 ms (30 ms in all), and then fails.
-TEST_F(RegistryRewriteTest, BrokenFileIsReadAgainABoundedNumberOfTimes) {
-  WriteRegistry(config_home(), R"({ "runtime": [ ")");
-  const Answer answer = Ask();
-  EXPECT_EQ(answer.path, std::nullopt);
-  std::string expected_reads;
-  for (const char* wait : {"2", "4", "8", "16"}) {
-    expected_reads += "openvr_api: the registry file is not valid JSON, so it is read again in " +
-                      std::string(wait) + " ms: a program may be writing it\n";
-  }
-  ExpectContains(answer.trace, expected_reads +
-                                   "openvr_api: the registry file is not valid JSON: line 1, "
-                                   "column 17: syntax error while parsing value");
+// --- A writer that stalls in the middle of its work
+
+struct StallCase {
+  const char* name;
+  std::size_t written_before_the_stall;  // bytes of the registry, out of all of them
+  const char* first_wait;                // how the first wait's trace line begins
+};
+
+class StalledWriterTest : public RegistryRewriteTest,
+                          public testing::WithParamInterface<StallCase> {};
+
+// The writer truncates the registry, writes part of it, and stalls until the library has
+// announced more than 30 ms of waits; only then does it write the rest. The answer must be the
+// runtime, whatever the clock says: the writer's pace follows the trace.
+TEST_P(StalledWriterTest, IsWaitedFor) {
+  const std::string contents = RegistryNaming(first_runtime());
+  const std::size_t before_stall = std::min(GetParam().written_before_the_stall, contents.size());
+  const int fd = ::open(registry().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, contents.data(), before_stall), static_cast<ssize_t>(before_stall));
+
+  std::mutex finishing;
+  int announced = 0;
+  bool finished = false;
+  const auto finish = [&] {
+    const std::lock_guard lock(finishing);
+    if (!finished) {
+      finished = true;
+      EXPECT_EQ(::write(fd, contents.data() + before_stall, contents.size() - before_stall),
+                static_cast<ssize_t>(contents.size() - before_stall));
+      ::close(fd);
+    }
+  };
+  environment_.Set("OPENVR_API_DEBUG", "1");
+  StandardErrorLines trace([&](std::string_view line) {
+    for (const int wait : AnnouncedWaits(line)) {
+      announced += wait;
+    }
+    if (announced > 30) {
+      finish();
+    }
+  });
+  const std::string answer = AskOnce();
+  const std::string traced = trace.Take();
+  finish();
+
+  EXPECT_EQ(answer, first_runtime()) << traced;
+  ExpectContains(traced, "openvr_api: the registry file " + std::string(GetParam().first_wait));
+  EXPECT_GT(Sum(AnnouncedWaits(traced)), 30) << traced;
+  ExpectContains(traced, "openvr_api: the registry file settled after ");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StalledWriterTest,
+                         testing::Values(StallCase{"Truncated", 0, "is empty, and it changed "},
+                                         StallCase{"HalfWritten", 20,
+                                                   "is not valid JSON, and it changed "}),
+                         CaseName());
+
+// --- A registry that stays broken
+
+const std::string kBrokenAtItsEnd = "the registry file is not valid JSON: line 1, column 17: ";
+
+struct BrokenCase {
+  const char* name;
+  std::chrono::seconds offset;  // of the file's and its folder's times from now
+};
+
+class RecentlyBrokenTest : public RegistryRewriteTest,
+                           public testing::WithParamInterface<BrokenCase> {};
+
+// Changed a moment ago, or with a time a little ahead of the clock, the file may be a program's
+// work in progress: it is read again, until it has not changed for a while, within the bound.
+TEST_P(RecentlyBrokenTest, IsRefusedWithinTheBound) {
+  WriteFile(registry(), R"({ "runtime": [ ")");
+  SetModificationTime(registry(), GetParam().offset);
+  SetModificationTime(registry().parent_path(), GetParam().offset);
+  environment_.Set("OPENVR_API_DEBUG", "1");
+  CapturedStandardError trace;
+  EXPECT_EQ(AskOnce(), "");
+  const std::string traced = trace.Take();
+
+  const std::vector<int> waits = AnnouncedWaits(traced);
+  EXPECT_GE(waits.size(), 2U) << traced;
+  EXPECT_LE(Sum(waits), 1000) << traced;
+  ExpectContains(traced, "openvr_api: the registry file is not valid JSON, and it ");
+  ExpectContains(traced, " ms in all\nopenvr_api: " + kBrokenAtItsEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecentlyBrokenTest,
+                         testing::Values(BrokenCase{"JustNow", 0s},
+                                         BrokenCase{"SecondAheadOfTheClock", 1s}),
+                         CaseName());
+
+// --- A registry left as it is: answered at once, without reading it again
+
+struct LeftAsItIsCase {
+  const char* name;
+  std::optional<std::string> contents;  // nullopt: the folder without a registry
+  std::chrono::seconds offset;          // of the file's and its folder's times from now
+  std::string reason;                   // how the trace's line on the file begins
+};
+
+class LeftAsItIsTest : public RegistryRewriteTest,
+                       public testing::WithParamInterface<LeftAsItIsCase> {};
+
+// Every step has one line, and none is a wait.
+TEST_P(LeftAsItIsTest, IsAnsweredAtOnce) {
+  std::filesystem::remove(registry());
+  if (GetParam().contents) {
+    WriteFile(registry(), *GetParam().contents);
+    SetModificationTime(registry(), GetParam().offset);
+  }
+  SetModificationTime(registry().parent_path(), GetParam().offset);
+  environment_.Set("OPENVR_API_DEBUG", "1");
+  CapturedStandardError trace;
+  EXPECT_EQ(AskOnce(), "");
+  const std::string traced = trace.Take();
+  ExpectContains(traced, Expand("openvr_api: VR_OVERRIDE is not set, so the registry is read\n"
+                                "openvr_api: configuration folder: \"{root}/config\" (from "
+                                "XDG_CONFIG_HOME)\n"
+                                "openvr_api: registry file: \"{root}/config/openvr/"
+                                "openvrpaths.vrpath\"\n"
+                                "openvr_api: " +
+                                GetParam().reason));
+  EXPECT_TRUE(traced.ends_with("\nopenvr_api: no runtime found\n")) << traced;
+  EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), 5) << traced;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftAsItIsTest,
+    testing::Values(LeftAsItIsCase{"BrokenAnHourAgo", R"({ "runtime": [ ")", -3600s,
+                                   kBrokenAtItsEnd},
+                    LeftAsItIsCase{"EmptiedAnHourAgo", "", -3600s, "the registry file is empty\n"},
+                    LeftAsItIsCase{"RemovedAnHourAgo", std::nullopt, -3600s,
+                                   "the registry file does not exist: No such file or directory\n"},
+                    // A clock far behind the file system's must not make every ask wait.
+                    LeftAsItIsCase{"BrokenAnHourAheadOfTheClock", R"({ "runtime": [ ")", 3600s,
+                                   kBrokenAtItsEnd}),
+    CaseName());
 
 }  // namespace

@@ -74,12 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                      kNamesFirst},
         RegistryCase{"NotUtf8", "{\"runtime\": [\"{root}/latin1-\xff\"]}", std::nullopt,
                      kInvalidJson},
+        // The JSON parser would stop at the NUL and take what comes before it.
+        RegistryCase{"NulAfterTheObject", "{\"runtime\": [\"{runtime}\"]}\0 and anything"s,
+                     std::nullopt, "): a NUL byte, which no JSON text holds"},
+        RegistryCase{"NulBeforeTheRuntime", "{\"version\": 1,\0 \"runtime\": [\"{runtime}\"]}"s,
+                     std::nullopt,
+                     "the registry file is not valid JSON: line 1, column 15 (offset 14): a NUL "
+                     "byte, which no JSON text holds\n"},
         RegistryCase{"TruncatedJson", R"({"runtime": ["{runtime}")", std::nullopt, kInvalidJson},
         RegistryCase{"TrailingGarbage", R"({"runtime": ["{runtime}"]} x)", std::nullopt,
                      kInvalidJson},
         RegistryCase{"EmptyFile", "", std::nullopt,
-                     "16 ms: a program may be writing it\nopenvr_api: the registry file is "
-                     "empty\n"},
+                     "openvrpaths.vrpath\"\nopenvr_api: the registry file is empty\n"},
         RegistryCase{"ErrorOnLaterLine", "{\n  \"runtime\": [\n    \"{runtime}\",,\n  ]\n}",
                      std::nullopt, "the registry file is not valid JSON: line 3, column "},
         RegistryCase{"TopLevelArray", R"([{"runtime": ["{runtime}"]}])", std::nullopt,

@@ -6,8 +6,17 @@
 #include <string>
 #include <string_view>
 
-// Writes contents as the registry file inside the given configuration folder.
+// The registry file inside the given configuration folder.
+std::filesystem::path RegistryIn(const std::filesystem::path& config_folder);
+
+// Writes contents as the registry file inside the given configuration folder, and makes it old
+// (see MakeRegistryOld).
 void WriteRegistry(const std::filesystem::path& config_folder, std::string_view contents);
+
+// Gives the registry file in the configuration folder (a symbolic link itself, not what it names),
+// its folder and the configuration folder a modification time an hour ago, where they exist: the
+// library then sees no program at work on them, and answers at once.
+void MakeRegistryOld(const std::filesystem::path& config_folder);
 
 // Registry contents naming a single runtime, beside other keys that must be ignored.
 std::string RegistryNaming(std::string_view runtime_path);

@@ -3,11 +3,11 @@
 #
 # Environment: EMULATOR (runs a Windows program), WINE_DIR (the prefix's folder, made by
 # wine_prefix.sh), TOOL (the built executable, our openvr_api.dll beside it), STAND_IN_TOOL
-# (a copy of it beside the scriptable stand-in DLL) and FALLBACK_PROGRAM (asks our DLL with
-# LOCALAPPDATA taken away).
+# (a copy of it beside the scriptable stand-in DLL), FALLBACK_PROGRAM (asks our DLL with
+# LOCALAPPDATA taken away) and WRITERS_PROGRAM (asks it while a thread rewrites the registry).
 set -euo pipefail
 case_name=$1
-: "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}"
+: "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}" "${WRITERS_PROGRAM:?}"
 # shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
@@ -31,10 +31,16 @@ runtime_unix="$WINEPREFIX/drive_c/VR Runtimes/Rüntime ✓"
 runtime_windows='C:\VR Runtimes\Rüntime ✓'
 mkdir -p "$runtime_unix"
 
+# An hour old, the registry and its folder show no program at work on them: the library
+# answers at once, without reading them again.
+make_registry_old() {
+  touch -h -d '1 hour ago' "$registry" "$(dirname "$registry")"
+}
 write_registry() { # JSON strings escape the backslashes of a Windows path
   mkdir -p "$(dirname "$registry")"
   printf '{ "runtime": [ "%s" ], "config": [ "C:\\\\nowhere" ], "version": 1 }' \
     "${1//\\/\\\\}" >"$registry"
+  make_registry_old
 }
 # Every case starts without a registry; the profile is shared by all cases.
 rm -f "$registry"
@@ -59,6 +65,22 @@ expect_stderr() {
 
 expect_status() {
   [[ "$status" == "$1" ]] || fail "exit status: expected $1, got $status"
+}
+
+expect_in_stderr() {
+  grep -qF -- "$1" "$work/stderr" || fail "expected '$1' on standard error: $(cat "$work/stderr")"
+}
+
+# at_terminal <program> [arguments...]: runs the program with a terminal as its standard output
+# and error (a console, for Wine), status in $status, and puts what the terminal shows in
+# $work/terminal: Wine moves the cursor between characters and over spaces, so cursor movements
+# become the spaces they skip, other escape sequences go, and so do carriage returns.
+at_terminal() {
+  status=0
+  script -qec "$(printf '%q ' "$EMULATOR" "$@")" /dev/null </dev/null >"$work/terminal.raw" ||
+    status=$?
+  perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[\d;?]*[A-Za-z]//g; s/\e\][^\a]*\a//g; s/\r//g' \
+    "$work/terminal.raw" >"$work/terminal"
 }
 
 no_runtime_message=$'vr-runtime-path: no OpenVR runtime found (set OPENVR_API_DEBUG=1 to see where the library looked)\r\n'
@@ -169,6 +191,52 @@ case "$case_name" in
       "openvr_api: the registry file names the runtime \"$quoted_runtime\" first" \
       "openvr_api: runtime found: \"$quoted_runtime\" ($size bytes with the NUL, for a buffer of 1024)")"$'\n'
     ;;
+  console)
+    # The console shows the path's characters, not its UTF-8 bytes read in the console's code
+    # page; a file gets the bytes (the registry case).
+    write_registry "$runtime_windows"
+    at_terminal "$TOOL"
+    expect_status 0
+    [[ "$(cat "$work/terminal")" == "$runtime_windows" ]] ||
+      fail "the terminal shows $(od -An -c "$work/terminal")"
+    # Bytes that are not UTF-8 go as they are, shown in the console's code page rather than
+    # replaced by U+FFFD.
+    STAND_IN_RESULT=1 STAND_IN_TEXT_HEX=443a5c78ff7800 STAND_IN_REQUIRED_SIZE=7 \
+      at_terminal "$STAND_IN_TOOL"
+    expect_status 0
+    shown=$(cat "$work/terminal")
+    [[ "$shown" == 'D:\x'?*'x' && "$shown" != *$'\xef\xbf\xbd'* ]] ||
+      fail "the terminal shows $(od -An -c "$work/terminal")"
+    ;;
+  refused-paths)
+    # Windows finds a folder without the spaces and dots that end its name, but nothing under the
+    # path as written: such a path is refused, from the registry and from VR_OVERRIDE.
+    for ending in ' ' '.' '. '; do
+      write_registry "$runtime_windows$ending"
+      OPENVR_API_DEBUG=1 run "$TOOL"
+      expect_stdout ""
+      expect_status 1
+      reason="ends in a dot"
+      [[ "$ending" != *' ' ]] || reason="ends in a space"
+      expect_in_stderr "$reason, so it is refused: Windows would find the folder without it"
+    done
+    rm -f "$registry"
+    OPENVR_API_DEBUG=1 VR_OVERRIDE="$runtime_windows " run "$TOOL"
+    expect_status 1
+    expect_in_stderr 'keeps the space before &)'
+    # Taken as written: a final separator, . and .., and a verbatim path, which is never trimmed.
+    for path in "$runtime_windows\\" 'C:\windows\.' 'C:\windows\..' '\\?\C:\windows'; do
+      write_registry "$path"
+      run "$TOOL"
+      expect_stdout "$path"$'\r\n'
+      expect_status 0
+    done
+    # cmd's set VR_OVERRIDE="..." keeps the quotes.
+    OPENVR_API_DEBUG=1 VR_OVERRIDE="\"$runtime_windows\"" run "$TOOL"
+    expect_status 1
+    expect_in_stderr 'it is wrapped in quotes, which are part of the value: remove them (in cmd,'
+    rm -f "$registry"
+    ;;
   trace-reasons)
     # trace_reason <registry contents, or "folder"> <what the trace must say>
     trace_reason() {
@@ -179,6 +247,7 @@ case "$case_name" in
         mkdir -p "$(dirname "$registry")"
         printf '%s' "$1" >"$registry"
       fi
+      make_registry_old
       OPENVR_API_DEBUG=1 run "$TOOL"
       expect_status 1
       grep -qF "openvr_api: $2" "$work/stderr" ||
@@ -191,6 +260,12 @@ case "$case_name" in
     trace_reason '{ "runtime": [ "C:\\gone" ] }' \
       'the runtime path "C:\\gone" is not an existing directory: File not found'
     trace_reason '{ "runtime": [ "gone" ] }' 'the runtime path "gone" is not an absolute path'
+    trace_reason '{ "runtime": [ "C:\vr\gone" ] }' \
+      'the registry file is not valid JSON: line 1, column 20: a backslash in JSON starts an escape: a Windows path needs \\ between its folders, as in C:\\vr\\runtime'
+    trace_reason '{ "runtime": [ "C:\runtime" ] }' \
+      'the runtime path "C:\runtime" holds a line break at byte 2, so it is refused: the answer must be one line; in JSON, \r is a carriage return: a Windows path needs \\ between its folders'
+    trace_reason '{ "runtime": [ "C:\\gone", "C:\\windows" ] }' \
+      'entry 2 "C:\\windows" exists: remove the entries before it, or register that runtime again'
     rm -rf "$registry"
     ;;
   trace-to-debugger)
@@ -217,6 +292,11 @@ case "$case_name" in
       expect_stdout "$runtime_windows"$'\r\n'
       expect_status 0
     done
+    ;;
+  writer-*)
+    # Every one of the program's asks meets the writer at work, and must get the runtime.
+    run "$WRITERS_PROGRAM" "${case_name#writer-}"
+    [[ "$status" == 0 ]] || fail "$(cat "$work/stdout" "$work/stderr")"
     ;;
   *)
     fail "unknown case $case_name"

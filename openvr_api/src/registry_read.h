@@ -1,0 +1,32 @@
+// Reading the registry file while other programs may be rewriting it.
+#ifndef OPENVR_API_REGISTRY_READ_H
+#define OPENVR_API_REGISTRY_READ_H
+
+#include <optional>
+#include <string>
+
+#include "platform.h"
+#include "registry.h"
+#include "trace.h"
+
+namespace openvr_api {
+
+// The registry file as last read, and what it says when it could be read.
+struct RegistryRead {
+  platform::FileContents file;
+  std::optional<RegisteredRuntime> registered;  // set when file is a FileRead
+};
+
+// Reads the registry file in the user's configuration folder. Programs that register or switch
+// runtimes rewrite it, maybe just then. So when what is read is missing, empty, not valid JSON,
+// changed while it was read, or held by another program, and the file system shows that a
+// program may be at work on it (the file or its folder changed a moment ago, say), the file is
+// read again until it settles: until it is valid JSON that did not change while it was read.
+// It is read again as soon as something changes in its folder, and after growing pauses.
+// The wait gives up when the file has not changed for half a second, and after one second in
+// all. When nothing changed lately, what was read is final at once. Each wait goes on the trace.
+RegistryRead ReadRegistry(const std::string& user_config_folder, const Trace& trace);
+
+}  // namespace openvr_api
+
+#endif  // OPENVR_API_REGISTRY_READ_H

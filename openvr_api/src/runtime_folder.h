@@ -1,0 +1,31 @@
+// Whether a path can be reported as the runtime's folder, and, when it cannot, why, in words that
+// tell the user what to change.
+#ifndef OPENVR_API_RUNTIME_FOLDER_H
+#define OPENVR_API_RUNTIME_FOLDER_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+#include "trace.h"
+
+namespace openvr_api {
+
+// What a path names, in words: "a regular file", "a directory", ...
+std::string_view Describe(platform::FileType type);
+
+// Where a runtime path came from: the advice for a refused one depends on it.
+enum class PathSource { kOverride, kRegistry };
+
+// Why path cannot be the runtime's folder, in words that follow the path on the trace ("is not
+// an absolute path, so it is refused: ..."), or nullopt when it can: it is absolute, names an
+// existing directory as written, and holds no line break or NUL.
+std::optional<std::string> RuntimeFolderRefusal(const std::string& path, PathSource source);
+
+// Whether path can be the runtime's folder; the trace says why not.
+bool IsRuntimeFolder(const std::string& path, PathSource source, const Trace& trace);
+
+}  // namespace openvr_api
+
+#endif  // OPENVR_API_RUNTIME_FOLDER_H

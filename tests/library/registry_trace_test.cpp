@@ -1,0 +1,304 @@
+// What the trace tells a user to change in a registry as people leave it: later entries, a
+// repeated "runtime" key, hand edits that break the JSON, paths written for a shell or another
+// system, and a file saved in a legacy code page.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "case_name.h"
+#include "discovery_fixture.h"
+
+namespace {
+
+struct TraceCase {
+  const char* name;
+  std::string contents;                 // {runtime} and {root} stand for the fixture's paths
+  std::optional<std::string> expected;  // likewise
+  std::vector<std::string> parts;       // what the trace must say; likewise
+  std::vector<std::string> absent;      // what the trace must not say
+};
+
+class RegistryTraceTest : public DiscoveryFixture, public testing::TestWithParam<TraceCase> {
+ protected:
+  RegistryTraceTest() { std::filesystem::create_directories(root() / "second"); }
+};
+
+TEST_P(RegistryTraceTest, SaysWhatToChange) {
+  WriteRegistry(config_home(), Expand(GetParam().contents));
+  const std::optional<std::string> expected =
+      GetParam().expected ? std::optional(Expand(*GetParam().expected)) : std::nullopt;
+  const Answer answer = Ask();
+  EXPECT_EQ(answer.path, expected);
+  for (const std::string& part : GetParam().parts) {
+    ExpectContains(answer.trace, Expand(part));
+  }
+  for (const std::string& words : GetParam().absent) {
+    EXPECT_EQ(answer.trace.find(Expand(words)), std::string::npos) << "\"" << words << "\" in:\n"
+                                                                   << answer.trace;
+  }
+}
+
+const std::string kNotJson = "openvr_api: the registry file is not valid JSON: ";
+const std::string kBackslashes =
+    "a backslash in JSON starts an escape: a Windows path needs \\\\ between its folders, as in "
+    "C:\\\\vr\\\\runtime (syntax error while parsing value - invalid string: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    LaterEntries, RegistryTraceTest,
+    testing::Values(
+        TraceCase{
+            "FirstRefusedLaterOneExists",
+            R"({"runtime": ["{root}/missing", "{root}/gone", "{runtime}", 7, "{root}/second"]})",
+            std::nullopt,
+            {"openvr_api: the runtime path \"{root}/missing\" is not an existing directory: "
+             "No such file or directory",
+             "openvr_api: the registry file lists 4 more runtimes, which are never used in "
+             "place of the first",
+             "openvr_api: entry 2 \"{root}/gone\" is not an existing directory: No such "
+             "file or directory",
+             "openvr_api: entry 3 \"{runtime}\" exists: remove the entries before it, or "
+             "register that runtime again",
+             "openvr_api: entry 4 is a number, not a path",
+             "openvr_api: entry 5 \"{root}/second\" exists too"},
+            {}},
+        TraceCase{"FirstNotAStringLaterOneExists",
+                  R"({"runtime": [null, "{runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: the registry file lists 1 more runtime, which is never used in "
+                   "place of the first",
+                   "openvr_api: entry 2 \"{runtime}\" exists: remove the entries before it, or "
+                   "register that runtime again"},
+                  {}},
+        TraceCase{"FirstIsAnArrayLaterOneExists",
+                  R"({"runtime": [["{root}/second"], "{runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: entry 2 \"{runtime}\" exists: remove the entries before it, or "
+                   "register that runtime again"},
+                  {}},
+        TraceCase{"NoLaterOneExists",
+                  R"({"runtime": ["{root}/missing", "relative"]})",
+                  std::nullopt,
+                  {"openvr_api: entry 2 \"relative\" is not an absolute path, so it is refused: "
+                   "it would depend on the working directory"},
+                  {"exists"}},
+        TraceCase{"OnlyTheFirstFewAreLookedAt",
+                  R"({"runtime": ["{root}/missing", "a", "b", "c", "d", "e", "f", "g", "h",
+                                  "{runtime}", "{runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: entry 9 \"h\" is not an absolute path, so it is refused: it would "
+                   "depend on the working directory",
+                   "openvr_api: 2 more entries are not looked at"},
+                  {"entry 10"}},
+        TraceCase{"FirstUsedLaterOnesNamed",
+                  R"({"runtime": ["{runtime}", "{root}/missing", false]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file names the runtime \"{runtime}\" first",
+                   "openvr_api: the registry file lists 2 more runtimes, which are not used: "
+                   "entry 2 \"{root}/missing\", entry 3 (a boolean)"},
+                  {}},
+        TraceCase{"FirstUsedManyLaterOnes",
+                  R"({"runtime": ["{runtime}", "a", "b", "c", "d", "e", "f", "g", "h", "i"]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file lists 9 more runtimes, which are not used: "
+                   "entry 2 \"a\", entry 3 \"b\", entry 4 \"c\", entry 5 \"d\", entry 6 \"e\", "
+                   "entry 7 \"f\", entry 8 \"g\", entry 9 \"h\" and 1 more"},
+                  {}},
+        TraceCase{"AloneNamesNoOthers",
+                  R"({"runtime": ["{runtime}"], "config": ["{root}"]})",
+                  "{runtime}",
+                  {},
+                  {"more runtime"}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    RepeatedKeys, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"LaterKeyCounts",
+                  R"({"runtime": ["{root}/missing"], "runtime": ["{runtime}"]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, which names \"{root}/missing\" first, is overridden",
+                   "openvr_api: the registry file names the runtime \"{runtime}\" first"},
+                  {}},
+        TraceCase{"LaterKeyEmpty",
+                  R"({"runtime": ["{runtime}"], "runtime": []})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, which names \"{runtime}\" first, is overridden",
+                   "openvr_api: the registry file's \"runtime\" array is empty"},
+                  {}},
+        TraceCase{"FirstOfThreeKeysNamed",
+                  R"({"runtime": "{root}", "runtime": [1], "runtime": ["{runtime}"]})",
+                  "{runtime}",
+                  {"openvr_api: the registry file has 3 \"runtime\" keys, and only the last one "
+                   "counts: the first one, which is a string, is overridden"},
+                  {}},
+        TraceCase{"EarlierKeyStartsWithANumber",
+                  R"({"runtime": [1], "runtime": "{runtime}"})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, whose first entry is a number, is overridden",
+                   "openvr_api: the registry file's \"runtime\" is a string, not an array"},
+                  {}},
+        TraceCase{"EarlierKeyEmpty",
+                  R"({"runtime": [], "runtime": [null]})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has 2 \"runtime\" keys, and only the last one "
+                   "counts: the earlier one, which is an empty array, is overridden"},
+                  {}},
+        TraceCase{"NestedKeysAreNotRepeats",
+                  R"({"runtime": ["{runtime}"], "log": {"runtime": ["{root}"]}})",
+                  "{runtime}",
+                  {},
+                  {"overridden"}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    HandEdits, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"LineComment",
+                  "{\n  // the runtime\n  \"runtime\": [\"{runtime}\"]\n}",
+                  std::nullopt,
+                  {kNotJson + "line 2, column 3: JSON has no comments: remove the comment "
+                              "(syntax error while parsing object key - invalid literal; "},
+                  {}},
+        TraceCase{"BlockComment",
+                  "{\"runtime\": [\"{runtime}\"] /* the runtime */}",
+                  std::nullopt,
+                  {"JSON has no comments: remove the comment (syntax error"},
+                  {}},
+        TraceCase{"HashComment",
+                  "# the runtime\n{\"runtime\": [\"{runtime}\"]}",
+                  std::nullopt,
+                  {kNotJson + "line 1, column 1: JSON has no comments: remove the comment"},
+                  {}},
+        TraceCase{"CommaBeforeBracket",
+                  "{\n  \"runtime\": [\n    \"{runtime}\",\n  ]\n}",
+                  std::nullopt,
+                  {kNotJson + "line 4, column 3: a comma before ']', at line 3, column "},
+                  {}},
+        TraceCase{"CommaBeforeBrace",
+                  "{\n  \"runtime\": [\"{runtime}\"],\n}",
+                  std::nullopt,
+                  {"a comma before '}', at line 2, column ",
+                   ", which JSON does not allow after the last entry: remove it (syntax error "
+                   "while parsing object key - unexpected '}'; expected string literal)"},
+                  {}},
+        TraceCase{"CommaMissingBetweenEntries",
+                  "{\n  \"runtime\": [\n    \"{runtime}\"\n    \"{root}/second\"\n  ]\n}",
+                  std::nullopt,
+                  {kNotJson + "line 4, column ",
+                   ": a comma is missing between this entry and the one before it (syntax error "
+                   "while parsing array - unexpected string literal; expected ']')"},
+                  {}},
+        TraceCase{"CommaMissingBetweenKeys",
+                  "{\n  \"runtime\": [\"{runtime}\"]\n  \"version\": 1\n}",
+                  std::nullopt,
+                  {kNotJson + "line 3, column 11: a comma is missing between this entry and the "
+                              "one before it (syntax error while parsing object - unexpected "
+                              "string literal; expected '}')"},
+                  {}},
+        TraceCase{"SingleBackslashes",
+                  R"({"runtime": ["C:\vr\runtime"]})",
+                  std::nullopt,
+                  {kNotJson + "line 1, column 18: " + kBackslashes +
+                   "forbidden character after backslash; last read: '\\\"C:\\\\v')"},
+                  {}},
+        TraceCase{"SingleBackslashBeforeU",
+                  R"({"runtime": ["C:\users\vr"]})",
+                  std::nullopt,
+                  {kNotJson + "line 1, column 19: " + kBackslashes},
+                  {}},
+        // A backslash before r, n, t, b or f makes a valid escape, and a control character.
+        TraceCase{"SingleBackslashMakesAnEscape",
+                  R"({"runtime": ["C:\runtime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"C:\\runtime\" holds a line break at byte 2, so "
+                   "it is refused: the answer must be one line; in JSON, \\r is a carriage "
+                   "return: a Windows path needs \\\\ between its folders, as in "
+                   "C:\\\\vr\\\\runtime"},
+                  {}},
+        TraceCase{"OtherSyntaxErrorsKeepTheParsersWords",
+                  R"({"runtime": ["{runtime}"]]})",
+                  std::nullopt,
+                  {kNotJson + "line 1, column "},
+                  {"comment", "comma", "backslash"}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedPaths, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"HomeFolderTilde",
+                  R"({"runtime": ["~/vr/runtime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"~/vr/runtime\" is not an absolute path, so it "
+                   "is refused: ~ is not expanded here: write the home folder's full path"},
+                  {}},
+        TraceCase{"WrappedInQuotes",
+                  R"({"runtime": ["\"{runtime}\""]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"\\\"{runtime}\\\"\" is not an absolute path, "
+                   "so it is refused: it is wrapped in quotes, which are part of the value: "
+                   "remove them"},
+                  {}},
+        TraceCase{"OpeningQuoteOnly",
+                  R"({"runtime": ["'{runtime}"]})",
+                  std::nullopt,
+                  {"it begins with a quote, which is part of the value: remove it"},
+                  {}},
+        TraceCase{"WindowsDrivePath",
+                  R"({"runtime": ["C:\\vr\\runtime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"C:\\\\vr\\\\runtime\" is not an absolute "
+                   "path, so it is refused: it is a Windows path, which this system cannot use: "
+                   "name the runtime's folder on this system"},
+                  {}},
+        TraceCase{"WindowsDrivePathWithSlashes",
+                  R"({"runtime": ["D:/vr/runtime"]})",
+                  std::nullopt,
+                  {"it is a Windows path, which this system cannot use"},
+                  {}},
+        TraceCase{"WindowsServerPath",
+                  R"({"runtime": ["\\\\server\\vr"]})",
+                  std::nullopt,
+                  {"it is a Windows path, which this system cannot use"},
+                  {}},
+        TraceCase{"PlainRelativePath",
+                  R"({"runtime": ["vr/runtime"]})",
+                  std::nullopt,
+                  {"is not an absolute path, so it is refused: it would depend on the working "
+                   "directory"},
+                  {}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, RegistryTraceTest,
+    testing::Values(
+        // Windows-1252, as Windows PowerShell 5.1's Set-Content writes it.
+        TraceCase{"LegacyCodePage",
+                  "{\r\n  \"runtime\": [\"{root}/J\xfcrgen\"]\r\n}",
+                  std::nullopt,
+                  {kNotJson + "line 2, column ",
+                   "): the file is not UTF-8: byte 0xfc is not part of a UTF-8 character; a "
+                   "legacy code page may have written it (Windows PowerShell 5.1's Set-Content "
+                   "writes one): save the file again as UTF-8"},
+                  {}},
+        TraceCase{"LegacyCodePageAtAKnownPlace",
+                  "{\"runtime\": [\"/opt/J\xfcrgen\"]}",
+                  std::nullopt,
+                  {kNotJson + "line 1, column 21 (offset 20): the file is not UTF-8: byte 0xfc"},
+                  {}},
+        TraceCase{"LegacyByteOutsideStrings",
+                  "{\"runtime\": [\"{runtime}\"]} \xa0",
+                  std::nullopt,
+                  {"): the file is not UTF-8: byte 0xa0 is not part of a UTF-8 character"},
+                  {}},
+        // A file cut short in the middle of a character is being written, not in a code page.
+        TraceCase{"CharacterCutShortAtTheEnd",
+                  "{\"runtime\": [\"/opt/J\xc3",
+                  std::nullopt,
+                  {kNotJson + "line 1, column "},
+                  {"not UTF-8"}}),
+    CaseName());
+
+}  // namespace
