@@ -11,8 +11,8 @@
 # does not. Last, what a broken registry costs: answered at once when it was left so an hour
 # ago, and within a second when it changed just now, since a program may still be writing it.
 #
-#   bench/startup.sh [tool]     tool: the executable to measure (default: the one built as
-#                               scripts/run.sh builds it)
+#   bench/startup.sh [tool]     tool: the executable to measure (default: the one the bench
+#                               preset builds, linked as released)
 #   ROUNDS, RUNS, JQ_RUNS       rounds against the floor and /bin/true (5), runs per command and
 #                               round (1000), runs of the comparison with jq (300)
 set -euo pipefail
@@ -21,10 +21,10 @@ source scripts/lib/packages.sh
 
 require_packages "${BUILD_PACKAGES[@]}" hyperfine jq valgrind
 
-cmake --preset run >&2
-cmake --build --preset run --target vr-runtime-path startup_floor >&2
-floor=$(realpath build/run/bench/floor/vr-runtime-path)
-tool=$(realpath "${1:-build/run/vr-runtime-path}")
+cmake --preset bench >&2
+cmake --build --preset bench >&2
+floor=$(realpath build/bench/bench/floor/vr-runtime-path)
+tool=$(realpath "${1:-build/bench/vr-runtime-path}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,22 +1,29 @@
-# Installation and packages: a zip and an installer on Windows; a .tar.gz, a .deb, an .rpm
-# and an Arch package on Linux.
-
+# Installation. On Linux the tool and its library stay side by side in a folder of their own,
+# <libdir>/vr-runtime-path, as in the build tree, so that a library with so common a name stays
+# off the system's library path; bin/ holds a link to the tool, through which the loader
+# resolves $ORIGIN to the real folder. On Windows the DLL sits beside the executable, where
+# Windows looks for it first.
 set(installed_targets vr-runtime-path)
 if(TARGET openvr_api)
   list(APPEND installed_targets openvr_api)
 endif()
 
 if(WIN32)
-  # One folder: the DLL beside the executable, where Windows looks for it first.
   set(private_dir .)
-  set(install_docdir .)
+  set(docdir .)
 else()
-  # The tool and its library stay side by side in a folder of their own, as in the build tree,
-  # so that the tool's run path holds in both, and a library with so common a name stays off
-  # the system's library path. bin/ holds a symbolic link; the loader resolves $ORIGIN through
-  # it to the real folder.
   set(private_dir ${CMAKE_INSTALL_LIBDIR}/${PROJECT_NAME})
-  set(install_docdir ${CMAKE_INSTALL_DOCDIR})
+  set(docdir ${CMAKE_INSTALL_DOCDIR})
+
+  # The loader resolves $ORIGIN through /proc; the installed folder, named as well, is found
+  # without it (in a container or chroot). A tree that is unpacked anywhere has $ORIGIN alone.
+  option(VR_RUNTIME_PATH_INSTALL_RPATH
+         "Give the tool the folder its library is installed in as a run path, after $ORIGIN" ON)
+  if(VR_RUNTIME_PATH_INSTALL_RPATH)
+    get_target_property(run_path vr-runtime-path INSTALL_RPATH)
+    list(INSERT run_path 1 ${CMAKE_INSTALL_FULL_LIBDIR}/${PROJECT_NAME})
+    set_target_properties(vr-runtime-path PROPERTIES INSTALL_RPATH "${run_path}")
+  endif()
 
   file(RELATIVE_PATH link_target /${CMAKE_INSTALL_BINDIR} /${private_dir}/vr-runtime-path)
   set(link ${PROJECT_BINARY_DIR}/install_links/vr-runtime-path)
@@ -31,55 +38,8 @@ install(
   LIBRARY DESTINATION ${private_dir}
   # Import libraries are for building, not for running: not part of an installation.
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
-install(FILES README.md LICENSE DESTINATION ${install_docdir})
-
-# The packages are made from CPack's staged installation by make_packages.cmake, which fixes
-# what CPack's own archives leave to the build machine: the order of the entries (CPack's
-# follows the file system), their owners and their modes. Every package build also writes
-# SHA256SUMS beside the packages.
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
-set(CPACK_VR_RUNTIME_PATH_PACKAGER "the vr-runtime-path authors <vr-runtime-path@example.org>")
-if(WIN32)
-  set(CPACK_SYSTEM_NAME win64)
-  set(CPACK_VR_RUNTIME_PATH_FORMATS zip)
-  find_program(ZIP_EXECUTABLE zip REQUIRED)
-  set(CPACK_VR_RUNTIME_PATH_ZIP ${ZIP_EXECUTABLE})
-  # The installer ships our own DLL beside the tool.
-  if(TARGET openvr_api)
-    include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
-  endif()
-else()
-  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
-  set(CPACK_VR_RUNTIME_PATH_FORMATS tar.gz)
-  # The .deb, the .rpm and the Arch package install the tool at a fixed place under /usr, and
-  # give it that place's library folder as a run path too (with patchelf).
-  find_program(PATCHELF_EXECUTABLE patchelf)
-  # The processor the binaries are built for, as the .rpm and the Arch package name it; each
-  # package leaves itself out for a processor it has no name for.
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
-  if(processor MATCHES "^(x86_64|amd64)$")
-    set(package_processor x86_64)
-  elseif(processor MATCHES "^(aarch64|arm64)$")
-    set(package_processor aarch64)
-  else()
-    set(package_processor "")
-  endif()
-  include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
-  include(${CMAKE_CURRENT_LIST_DIR}/RpmPackage.cmake)
-  include(${CMAKE_CURRENT_LIST_DIR}/ArchPackage.cmake)
-endif()
-# CPack.cmake leaves the source package's name in CPACK_PACKAGE_FILE_NAME: the tests take ours.
-set(VR_RUNTIME_PATH_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
-set(CPACK_PACKAGE_FILE_NAME ${VR_RUNTIME_PATH_PACKAGE_FILE_NAME})
-set(CPACK_VR_RUNTIME_PATH_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_GENERATOR External)
-set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
-set(CPACK_EXTERNAL_ENABLE_STAGING ON)
-set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/package/make_packages.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package/write_checksums.cmake)
-# One staged tree of everything that is installed by default; make_packages.cmake strips it.
-set(CPACK_MONOLITHIC_INSTALL ON)
-set(CPACK_VR_RUNTIME_PATH_STRIP ${CMAKE_STRIP})
-include(CPack)
+install(FILES README.md DESTINATION ${docdir})
+set(VR_RUNTIME_PATH_LICENSE_DIR
+    ${docdir}
+    CACHE STRING "The licence's folder, relative to the prefix (share/licenses/<name> on Fedora and Arch)")
+install(FILES LICENSE DESTINATION ${VR_RUNTIME_PATH_LICENSE_DIR})

@@ -34,9 +34,10 @@ function(vr_runtime_path_shipped_binary target)
   vr_runtime_path_static_runtime(${target})
 endfunction()
 
-# Links the compiler's C++ and support runtimes into a binary. On Linux this keeps start-up
-# fast (no libstdc++ to load and relocate); on Windows it makes the binaries self-contained
-# (no libstdc++, libgcc or winpthread DLL to ship).
+# Links the compiler's C++ and support runtimes into a binary when VR_RUNTIME_PATH_STATIC_RUNTIME
+# asks for it (the release presets, and Windows). On Linux this keeps start-up fast (no
+# libstdc++ to load and relocate) and the binaries independent of the system's C++ runtime; on
+# Windows it makes them self-contained (no libstdc++, libgcc or winpthread DLL to ship).
 function(vr_runtime_path_static_runtime target)
   if(NOT VR_RUNTIME_PATH_STATIC_RUNTIME)
     return()

@@ -6,11 +6,12 @@
 # Both build trees must be configured first (scripts/test.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/source_files.sh
 
 echo "== shellcheck" >&2
 mapfile -t scripts < <(
-  git ls-files '*.sh'
-  git ls-files | while IFS= read -r file; do
+  source_files '*.sh'
+  source_files '*' | while IFS= read -r file; do
     [[ -f "$file" ]] && head -n 1 "$file" | grep -qx '#!/usr/bin/env bash' && echo "$file"
   done
 )
@@ -21,7 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== clang-tidy: Linux" >&2
-mapfile -t linux_sources < <(git ls-files 'src/*.cpp' 'openvr_api/src/*.cpp' |
+mapfile -t linux_sources < <(source_files 'src/*.cpp' 'openvr_api/src/*.cpp' |
   grep -v '_windows\.cpp$')
 run-clang-tidy -quiet -j 2 -p build/clang "${linux_sources[@]}"
 

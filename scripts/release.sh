@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Builds every release file into dist/, with SHA256SUMS over them, and nothing else there:
-# the Linux packages for x86-64 and arm64 (.deb, .rpm, Arch package, .tar.gz), built with
-# clang against Debian 11 roots so that they run on glibc 2.17 and later, and every file that
-# the Windows package build lists in its SHA256SUMS. Installs what it needs first, and makes
-# the roots in build/roots/ (kept for the next run). The same commit gives the same bytes,
-# wherever and whenever it is built. Needs root: debootstrap makes the roots, and makepkg runs
-# as an unprivileged user in a mount namespace of its own.
+# Makes a release from a clean git checkout: every release file into dist/, with SHA256SUMS over
+# them, and nothing else there, then checks them (tests/release/check_release.sh):
+#   scripts/release.sh [--no-checks]
+# The files: the source archive (git archive of the commit); the Linux packages for x86-64 and
+# arm64 (.deb, .rpm, Arch package, .tar.gz), built with clang against Debian 11 roots so that
+# they run on glibc 2.17 and later; the Windows installer and zip. Each comes from a release
+# preset, which lists its formats. Installs what it needs first, and makes the roots in
+# build/roots/ (kept for the next run). The same commit gives the same bytes, wherever and
+# whenever it is built. Needs root: debootstrap makes the roots, makepkg runs as an
+# unprivileged user in a mount namespace of its own, and the checks install the packages into
+# other systems. --no-checks leaves the checks out, for a second build whose files are compared
+# with the first's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 
-if ((EUID != 0)); then
-  echo "release.sh: run as root (debootstrap, and makepkg as an unprivileged user, need it)" >&2
+fail() {
+  echo "release.sh: $*" >&2
   exit 1
-fi
+}
+((EUID == 0)) || fail "run as root (debootstrap, makepkg as an unprivileged user and the checks need it)"
 require_packages "${RELEASE_PACKAGES[@]}"
+[[ "$(git rev-parse --show-toplevel 2>/dev/null)" == "$PWD" ]] ||
+  fail "a release is made from a git checkout, not from a source archive: its source archive is made from the commit"
+[[ -z "$(git status --porcelain)" ]] ||
+  fail "the checkout has uncommitted changes; commit or stash them first:"$'\n'"$(git status --short)"
 
 # The roots that the release presets name: a compiler and its runtime, and the C library.
 for architecture in amd64 arm64; do
@@ -24,14 +34,17 @@ done
 
 rm -rf dist
 mkdir dist
-for preset in release-linux-x86_64 release-linux-aarch64 release-windows; do
+version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
+# The commit's files, with their times set to the commit's; gzip -n records no name or time.
+git archive --format=tar --prefix="vr-runtime-path-$version/" HEAD | gzip -9n \
+  >"dist/vr-runtime-path-$version.tar.gz"
+for preset in release-linux-{x86_64,aarch64}{,-rpm,-tar} release-windows; do
   echo "== Release: $preset" >&2
-  cmake --preset "$preset" --fresh -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >&2
-  cmake --build --preset "$preset" >&2
-  cpack --preset "$preset" >&2
+  cmake --preset "$preset" --fresh >&2
+  cmake --build --preset "$preset" --target package >&2
   while read -r _ file; do
     cp "build/$preset/$file" dist/
-  done <"build/$preset/SHA256SUMS"
+  done <"build/$preset/packages.txt"
 done
 (
   cd dist
@@ -40,3 +53,7 @@ done
   sha256sum -- "${files[@]}" >SHA256SUMS
 )
 ls -l dist >&2
+
+[[ "${1:-}" == --no-checks ]] ||
+  tests/release/check_release.sh dist "$version" build/release-linux-*/packages.txt \
+    build/release-windows/packages.txt

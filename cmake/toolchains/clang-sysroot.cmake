@@ -15,6 +15,13 @@ set(CMAKE_CXX_COMPILER_TARGET ${sysroot_triplet})
 set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SYSROOT}/=/")
 set(CMAKE_CXX_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SYSROOT}/=/")
 
+# The binary tools of the target, by their own names (Debian's binutils for the triplet): never
+# whichever strip or readelf the build machine happens to have first.
+foreach(tool ar nm objcopy objdump ranlib readelf strip)
+  string(TOUPPER ${tool} name)
+  set(CMAKE_${name} /usr/bin/${sysroot_triplet}-${tool})
+endforeach()
+
 # Libraries and headers come from the root only; programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Installs the Debian packages a script needs. As root, the missing ones are installed with
 # apt-get; otherwise the script stops and prints the command that installs them.
-# Sourced by the scripts in this folder.
+# Sourced by the scripts of the project.
 
 require_packages() {
   local missing=() package
@@ -22,13 +22,19 @@ require_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
-# What configuring and building the native tool and library needs.
-# shellcheck disable=SC2034 # read by the scripts that source this file
-BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev)
-
-# What scripts/release.sh needs: the builds for every platform, the roots, and the packaging
-# tools of each format.
-# shellcheck disable=SC2034 # used by the scripts that source this file
-RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" clang binutils-aarch64-linux-gnu
-  g++-mingw-w64-x86-64-posix zip wixl wixl-data msitools faketime debootstrap dpkg-dev patchelf
-  rpm makepkg fakeroot libarchive-tools zstd)
+# shellcheck disable=SC2034 # the sets are read by the scripts that source this file
+{
+  # Configuring and building the native tool and library.
+  BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev)
+  # The Windows installer, built and read on Linux.
+  MSI_PACKAGES=(zip wixl wixl-data msitools faketime)
+  # scripts/test.sh: the suites with GCC and clang, the cross builds and their emulators, the
+  # formatting, static analysis and the manual page's check.
+  TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" libgtest-dev googletest clang
+    clang-format clang-tidy shellcheck mandoc unzip g++-mingw-w64-x86-64-posix wine64
+    g++-aarch64-linux-gnu qemu-user)
+  # scripts/release.sh: the Debian roots, every package format and the release checks.
+  RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" git clang
+    binutils-aarch64-linux-gnu g++-mingw-w64-x86-64-posix debootstrap dpkg-dev lintian man-db
+    rpm rpmlint makepkg fakeroot libarchive-tools zstd unzip qemu-user pacman-package-manager)
+}

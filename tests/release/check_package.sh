@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Checks a package as its users and their distributions' tools would, without installing
 # anything:
-#   check_package.sh tar.gz|deb|rpm|pkg.tar.zst|zip <package> <source folder> [emulator command...]
+#   check_package.sh tar|deb|rpm|arch|zip <package> <source folder> <run path> <libdir> \
+#     <licence folder> [emulator command...]
 #   check_package.sh checksums <SHA256SUMS> <package>...
-# The emulator, when given, starts the tool of a package for another machine.
+# The run path is the tool's, ":" between folders; libdir and the licence folder are relative to
+# the prefix (/usr, or the top folder of a .tar.gz). The emulator, when given, starts the tool
+# of a package for another machine.
 # Every package holds exactly the expected files, owned by root, and the licence; the tool runs
-# from an unpacked Linux package, and finds its library beside it ($ORIGIN), and in the
-# packages that install under /usr also in its folder there. The .deb also passes lintian
-# without error or warning, carries the licence in its copyright file and its manual page
-# where man finds it; the .rpm passes rpmlint without error, and with no warning but those
-# explained in CONTRIBUTING.md, and marks its licence as such.
+# from an unpacked Linux package, and finds its library through its run path. The .deb also
+# passes lintian without error or warning, carries the licence in its copyright file and its
+# manual page where man finds it; the .rpm passes rpmlint without error, and with no warning
+# but those explained in CONTRIBUTING.md, and marks its licence as such. A check whose tools
+# are missing is skipped (status 77).
 set -euo pipefail
 kind=$1 package=$2
 shift 2
 # shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
+
+# needs <tool>...: skips the check unless every tool is installed.
+needs() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,57 +63,50 @@ expect_licence() {
   cmp -s "$source_dir/LICENSE" "$1" || fail "$1 is not the project's LICENSE"
 }
 
-# expect_run_path <tool> <run path>: the tool's library search path, searched before
-# LD_LIBRARY_PATH (DT_RPATH, not DT_RUNPATH).
-expect_run_path() {
-  local dynamic
-  dynamic=$(readelf -dW "$1")
-  grep -Fq "(RPATH)              Library rpath: [$2]" <<<"$dynamic" ||
-    fail "$package: the tool's run path is not $2:"$'\n'"$(grep -E 'R(UN)?PATH' <<<"$dynamic")"
+# expect_installed_tree <folder> <listing prefix> [file...]: the listing holds the installed
+# tree below the prefix, and the given files; the licence is the project's, and the tool runs
+# and has the expected run path, searched before LD_LIBRARY_PATH (DT_RPATH, not DT_RUNPATH).
+expect_installed_tree() {
+  local folder=$1 prefix=$2 dynamic private=$libdir/vr-runtime-path
+  shift 2
+  expect_files "$work/listing" "${@/#/$prefix}" "$prefix"{bin/vr-runtime-path,"$private"/vr-runtime-path,"$private"/libopenvr_api.so,share/doc/vr-runtime-path/README.md,"$licence_dir"/LICENSE,share/man/man1/vr-runtime-path.1.gz}
+  expect_licence "$folder/$licence_dir/LICENSE"
+  expect_tool_runs "$folder"
+  dynamic=$(readelf -dW "$folder/$private/vr-runtime-path")
+  grep -Fq "(RPATH)              Library rpath: [$run_path]" <<<"$dynamic" ||
+    fail "$package: the tool's run path is not $run_path:"$'\n'"$(grep -E 'R(UN)?PATH' <<<"$dynamic")"
 }
 
 if [[ "$kind" != checksums ]]; then
-  source_dir=$1
-  emulator=("${@:2}")
+  source_dir=$1 run_path=$2 libdir=$3 licence_dir=$4
+  emulator=("${@:5}")
 fi
 
 case "$kind" in
-  tar.gz)
+  tar)
     top=$(basename "$package" .tar.gz)
     tar -tzf "$package" >"$work/listing"
     tar -tvzf "$package" --numeric-owner >"$work/verbose"
-    expect_files "$work/listing" "$top/bin/vr-runtime-path" \
-      "$top/lib/vr-runtime-path/vr-runtime-path" "$top/lib/vr-runtime-path/libopenvr_api.so" \
-      "$top/share/doc/vr-runtime-path/LICENSE" "$top/share/doc/vr-runtime-path/README.md" \
-      "$top/share/man/man1/vr-runtime-path.1.gz"
     expect_owned_by_root "$work/verbose"
     tar -xzf "$package" -C "$work"
-    expect_licence "$work/$top/share/doc/vr-runtime-path/LICENSE"
-    expect_tool_runs "$work/$top"
-    # Relocatable: the library is found only beside the tool.
-    expect_run_path "$work/$top/lib/vr-runtime-path/vr-runtime-path" '$ORIGIN'
+    expect_installed_tree "$work/$top" "$top/"
     ;;
   deb)
+    needs dpkg-deb lintian man
     # lintian complains on standard error when run as root; its findings go to standard output.
     if ! lintian --no-cfg --fail-on error,warning "$package" 2>/dev/null >"$work/lintian"; then
       fail "lintian:"$'\n'"$(cat "$work/lintian")"
     fi
     dpkg-deb --fsys-tarfile "$package" | tar -t >"$work/listing"
     dpkg-deb --fsys-tarfile "$package" | tar -tv --numeric-owner >"$work/verbose"
-    expect_files "$work/listing" ./usr/bin/vr-runtime-path \
-      ./usr/lib/vr-runtime-path/vr-runtime-path ./usr/lib/vr-runtime-path/libopenvr_api.so \
-      ./usr/share/doc/vr-runtime-path/README.md ./usr/share/doc/vr-runtime-path/changelog.gz \
-      ./usr/share/doc/vr-runtime-path/copyright ./usr/share/man/man1/vr-runtime-path.1.gz
     expect_owned_by_root "$work/verbose"
+    dpkg-deb -x "$package" "$work/unpacked"
+    expect_installed_tree "$work/unpacked/usr" ./usr/ share/doc/vr-runtime-path/changelog.gz \
+      share/doc/vr-runtime-path/copyright
 
     depends=$(dpkg-deb --field "$package" Depends)
     [[ "$depends" == *"libc6 (>= "* ]] || fail "Depends does not name the C library: '$depends'"
     version=$(dpkg-deb --field "$package" Version)
-
-    dpkg-deb -x "$package" "$work/unpacked"
-    expect_tool_runs "$work/unpacked/usr"
-    expect_run_path "$work/unpacked/usr/lib/vr-runtime-path/vr-runtime-path" \
-      '$ORIGIN:/usr/lib/vr-runtime-path'
     doc="$work/unpacked/usr/share/doc/vr-runtime-path"
     # The licence's text is the copyright file's License paragraph, indented, " ." for an
     # empty line.
@@ -124,6 +127,7 @@ case "$kind" in
       fail "man vr-runtime-path shows: $page"
     ;;
   rpm)
+    needs rpm rpmlint bsdtar
     # rpmlint: rpm 2.4's checks with the settings of packaging/rpm/rpmlint.toml. It reports a
     # manual page missing for every program, whether there is one or not (it records the
     # pages' sections instead of their names).
@@ -139,16 +143,11 @@ case "$kind" in
 
     query() { rpm --query --package --queryformat "$1" "$package"; }
     query '[%{FILEMODES:perms} %{FILENAMES}\n]' | awk '$1 !~ /^d/ { print $2 }' >"$work/listing"
-    processor=$(query '%{ARCH}')
-    expect_files "$work/listing" /usr/bin/vr-runtime-path \
-      /usr/lib64/vr-runtime-path/vr-runtime-path /usr/lib64/vr-runtime-path/libopenvr_api.so \
-      /usr/share/doc/vr-runtime-path/README.md /usr/share/licenses/vr-runtime-path/LICENSE \
-      /usr/share/man/man1/vr-runtime-path.1.gz
     others=$(query '[%{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]' | grep -v '^root:root ') || true
     [[ -z "$others" ]] || fail "$package holds entries not owned by root: $others"
-    [[ "$(query '[%{FILEFLAGS:fflags} %{FILENAMES}\n]')" == *$'\nl /usr/share/licenses/vr-runtime-path/LICENSE'* ]] ||
+    grep -Eqx "[a-z]*l[a-z]* /usr/$licence_dir/LICENSE" <<<"$(query '[%{FILEFLAGS:fflags} %{FILENAMES}\n]')" ||
       fail "the licence is not marked %license"
-    [[ "$(basename "$package")" == "vr-runtime-path-$(query '%{VERSION}-%{RELEASE}').$processor.rpm" ]] ||
+    [[ "$(basename "$package")" == "vr-runtime-path-$(query '%{VERSION}-%{RELEASE}.%{ARCH}').rpm" ]] ||
       fail "$package is not named for its version and processor"
     [[ -n "$(query '%{SUMMARY}')" && "$(query '%{DESCRIPTION}')" == *openvr_api* ]] ||
       fail "$package has no summary or description"
@@ -157,40 +156,32 @@ case "$kind" in
       fail "Requires does not name the C library's versions: $requires"
     grep -q openvr_api <<<"$requires$(rpm --query --package --provides "$package")" &&
       fail "$package provides or requires the private library"
-
     mkdir "$work/unpacked"
     bsdtar -xf "$package" -C "$work/unpacked"
-    expect_licence "$work/unpacked/usr/share/licenses/vr-runtime-path/LICENSE"
-    expect_tool_runs "$work/unpacked/usr"
-    expect_run_path "$work/unpacked/usr/lib64/vr-runtime-path/vr-runtime-path" \
-      '$ORIGIN:/usr/lib64/vr-runtime-path'
+    expect_installed_tree "$work/unpacked/usr" /usr/
     ;;
-  pkg.tar.zst)
+  arch)
+    needs bsdtar
     bsdtar -tf "$package" | grep -v '^\.[A-Z]*$' >"$work/listing"
     # bsdtar lists owner and group apart; joined as tar shows them.
     bsdtar -tvf "$package" | awk '{ print $1, $3 "/" $4, $NF }' >"$work/verbose"
-    expect_files "$work/listing" usr/bin/vr-runtime-path \
-      usr/lib/vr-runtime-path/vr-runtime-path usr/lib/vr-runtime-path/libopenvr_api.so \
-      usr/share/doc/vr-runtime-path/README.md usr/share/licenses/vr-runtime-path/LICENSE \
-      usr/share/man/man1/vr-runtime-path.1.gz
     expect_owned_by_root "$work/verbose"
-
     mkdir "$work/unpacked"
     bsdtar -xf "$package" -C "$work/unpacked"
+    expect_installed_tree "$work/unpacked/usr" usr/
     info="$work/unpacked/.PKGINFO"
     field() { sed -n "s/^$1 = //p" "$info"; }
     [[ "$(basename "$package")" == "vr-runtime-path-$(field pkgver)-$(field arch).pkg.tar.zst" ]] ||
       fail "$package is not named for its version and processor"
     [[ "$(field license)" == MIT && -n "$(field pkgdesc)" ]] || fail "no licence or description in .PKGINFO"
     # The release's package names the glibc version its binaries need; one built on Arch
-    # itself, against the system's current glibc, names glibc alone.
-    [[ "$(field depend)" =~ ^glibc(\>=2\.[0-9]+)?$ ]] || fail "depends is not glibc: '$(field depend)'"
-    expect_licence "$work/unpacked/usr/share/licenses/vr-runtime-path/LICENSE"
-    expect_tool_runs "$work/unpacked/usr"
-    expect_run_path "$work/unpacked/usr/lib/vr-runtime-path/vr-runtime-path" \
-      '$ORIGIN:/usr/lib/vr-runtime-path'
+    # itself, against the system's current glibc and C++ runtime, names them alone.
+    while read -r depend; do
+      [[ "$depend" =~ ^(glibc(\>=2\.[0-9]+)?|gcc-libs)$ ]] || fail "depends names '$depend'"
+    done < <(field depend)
     ;;
   zip)
+    needs unzip
     top=$(basename "$package" .zip)
     unzip -Z1 "$package" >"$work/listing"
     expect_files "$work/listing" "$top/LICENSE" "$top/README.md" "$top/openvr_api.dll" \
@@ -207,7 +198,7 @@ case "$kind" in
       fail "sha256sum -c rejects SHA256SUMS"
     ;;
   *)
-    echo "usage: check_package.sh tar.gz|deb|rpm|pkg.tar.zst|zip <package> <source folder> [emulator...]" >&2
+    echo "usage: check_package.sh tar|deb|rpm|arch|zip <package> <source folder> <run path> <libdir> <licence folder> [emulator...]" >&2
     echo "       check_package.sh checksums <SHA256SUMS> <package>..." >&2
     exit 2
     ;;

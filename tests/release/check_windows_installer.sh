@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Checks the Windows installer's tables and files with msitools, without installing it:
-#   check_windows_installer.sh <package.msi> <version> <upgrade code> <LICENSE> <windres>
+#   check_windows_installer.sh <package.msi> <version> <publisher> <source folder> <windres>
 # The product's name, version and publisher as "Installed programs" shows them; a per-machine
 # x64 package that refuses 32-bit Windows and an older version with a message; the upgrade of
 # older versions; the PATH entry; the files in C:\Program Files\vr-runtime-path, the binaries
 # of the same version and the licence as a Windows text file.
 set -euo pipefail
-package=$1 version=$2 upgrade_code=$3 licence=$4 windres=$5
+package=$1 version=$2 publisher=$3 source_dir=$4 windres=$5
+licence=$source_dir/LICENSE
 # shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
+for tool in msiinfo msiextract; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+upgrade_code=$(sed -n 's/.* UpgradeCode="\([0-9A-F-]*\)".*/\1/p' "$source_dir/packaging/windows/vr-runtime-path.wxs")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-publisher="the vr-runtime-path authors"
 
 # rows <table>: the table's rows, fields separated by tabs, without msiinfo's three header lines.
 rows() {

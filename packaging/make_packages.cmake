@@ -1,18 +1,20 @@
-# Makes the packages from CPack's staged installation: run by CPack's External generator, with
-# the CPACK_ variables of CPackConfig.cmake. Formats: CPACK_VR_RUNTIME_PATH_FORMATS, any of
-# tar.gz, zip, deb, rpm, pkg.tar.zst (Arch) and msi.
+# Makes the packages of a build tree from CPack's staged installation: run by CPack's External
+# generator with the CPACK_ variables of CPackConfig.cmake (cmake/Packages.cmake). Each format's
+# file, packaging/<format>.cmake, packs the whole staged tree (whose paths are relative to the
+# installation prefix) and sets package to its file; SHA256SUMS lists them all.
 #
 # A package's bytes depend on the sources alone, not on the machine, the folder, the user or
 # the time of the build: every time stamp is SOURCE_DATE_EPOCH, entries are sorted by name and
 # owned by root, folders have mode 755 and files 644, or 755 when executable.
 set(stage ${CPACK_TEMPORARY_DIRECTORY})
 set(top ${CPACK_TOPLEVEL_DIRECTORY})
+set(source_dir ${CPACK_VR_RUNTIME_PATH_SOURCE_DIR})
+set(packager ${CPACK_VR_RUNTIME_PATH_PACKAGER})
 
 # SOURCE_DATE_EPOCH: the caller's, else the time of the source tree's last commit, else (a tree
 # without git, such as one unpacked from a source archive) the modification time of the
 # top-level CMakeLists.txt, which in an archive made by git archive is that commit's time.
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-  set(source_dir ${CPACK_VR_RUNTIME_PATH_SOURCE_DIR})
   execute_process(
     COMMAND git -C ${source_dir} rev-parse --show-toplevel
     OUTPUT_VARIABLE git_top_level
@@ -52,35 +54,18 @@ foreach(file IN LISTS files)
   endif()
 endforeach()
 
-# The staged tree as packed: fixed modes, every time stamp the epoch (for zip, which stores
-# the files' own).
+# The staged tree as packed: fixed modes, every time stamp the epoch.
 run(chmod -R u=rwX,go=rX ${stage})
 run(find ${stage} -exec touch -h -d @${epoch} {} +)
 
 set(packages "")
-foreach(format IN LISTS CPACK_VR_RUNTIME_PATH_FORMATS)
-  if(format STREQUAL "tar.gz")
-    set(package ${top}/${CPACK_PACKAGE_FILE_NAME}.tar.gz)
-    run(tar --create --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
-        --mtime=@${epoch} ${CPACK_PACKAGE_FILE_NAME}
-        COMMAND gzip -9n OUTPUT_FILE ${package})
-  elseif(format STREQUAL "zip")
-    set(package ${top}/${CPACK_PACKAGE_FILE_NAME}.zip)
-    # file(GLOB) sorts its result. zip -X leaves out the owners and extra time stamps, -D the
-    # folders' own entries; zip stores times in the local time zone.
-    file(GLOB_RECURSE files RELATIVE ${top} ${stage}/*)
-    run(${CMAKE_COMMAND} -E env TZ=UTC ${CPACK_VR_RUNTIME_PATH_ZIP} -X -D -q -9 ${package} ${files})
-  elseif(format STREQUAL "deb")
-    include(${CMAKE_CURRENT_LIST_DIR}/make_debian_package.cmake)
-  elseif(format STREQUAL "rpm")
-    include(${CMAKE_CURRENT_LIST_DIR}/make_rpm_package.cmake)
-  elseif(format STREQUAL "pkg.tar.zst")
-    include(${CMAKE_CURRENT_LIST_DIR}/make_arch_package.cmake)
-  elseif(format STREQUAL "msi")
-    include(${CMAKE_CURRENT_LIST_DIR}/make_windows_installer.cmake)
-  else()
-    message(FATAL_ERROR "Unknown package format ${format}")
-  endif()
+set(checksums "")
+foreach(format file IN ZIP_LISTS CPACK_VR_RUNTIME_PATH_FORMATS CPACK_VR_RUNTIME_PATH_FILES)
+  set(package ${top}/${file})
+  include(${CMAKE_CURRENT_LIST_DIR}/${format}.cmake)
+  file(SHA256 ${package} checksum)
+  string(APPEND checksums "${checksum}  ${file}\n")
   list(APPEND packages ${package})
 endforeach()
-set(CPACK_EXTERNAL_BUILT_PACKAGES ${packages})
+file(WRITE ${top}/SHA256SUMS "${checksums}")
+set(CPACK_EXTERNAL_BUILT_PACKAGES ${packages} ${top}/SHA256SUMS)

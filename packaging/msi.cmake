@@ -1,5 +1,5 @@
-# Makes the Windows installer from the staged tree: included by make_packages.cmake, whose
-# stage, top, epoch and run() it uses; sets package to the .msi's path. wixl builds it from
+# The Windows installer, made from the staged tree: included by make_packages.cmake, whose
+# stage, top, epoch, run() and package it uses. wixl builds it from
 # packaging/windows/vr-runtime-path.wxs, and msibuild adds what wixl cannot express.
 #
 # Its bytes depend on the sources alone. wixl would pick two codes at random and record the
@@ -9,9 +9,13 @@
 # - the package code, which names one package's exact contents, is a name-based UUID of the
 #   package's bytes with a package code of zeros;
 # - wixl runs at SOURCE_DATE_EPOCH, through faketime, and the files it packs have that time.
-set(package ${top}/${CPACK_VR_RUNTIME_PATH_MSI_FILE_NAME})
-set(upgrade_code ${CPACK_VR_RUNTIME_PATH_MSI_UPGRADE_CODE})
-set(manufacturer ${CPACK_VR_RUNTIME_PATH_MSI_MANUFACTURER})
+find_program(wixl_program wixl REQUIRED)
+find_program(msibuild_program msibuild REQUIRED)
+find_program(faketime_program faketime REQUIRED)
+set(wxs ${source_dir}/packaging/windows/vr-runtime-path.wxs)
+file(STRINGS ${wxs} upgrade_code REGEX "UpgradeCode=\"[0-9A-F-]+\"")
+string(REGEX REPLACE ".*UpgradeCode=\"([0-9A-F-]+)\".*" "\\1" upgrade_code "${upgrade_code}")
+string(REGEX REPLACE " <.*" "" manufacturer "${packager}")
 # The summary information's platform and language, as wixl writes them for --arch x64 and the
 # product's Language.
 set(template "x64;1033")
@@ -36,11 +40,11 @@ string(TIMESTAMP build_time "%Y-%m-%d %H:%M:%S" UTC)
 execute_process(
   COMMAND
     ${CMAKE_COMMAND} -E env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1
-    ${CPACK_VR_RUNTIME_PATH_FAKETIME} -f ${build_time}
-    ${CPACK_VR_RUNTIME_PATH_WIXL} --arch x64 -D ProductName=${CPACK_PACKAGE_NAME}
+    ${faketime_program} -f ${build_time}
+    ${wixl_program} --arch x64 -D ProductName=${CPACK_PACKAGE_NAME}
     -D Version=${CPACK_PACKAGE_VERSION} -D Manufacturer=${manufacturer}
-    -D Description=${CPACK_PACKAGE_DESCRIPTION_SUMMARY} -D UpgradeCode=${upgrade_code}
-    -D ProductCode=${product_code} -o ${package} ${CPACK_VR_RUNTIME_PATH_MSI_SOURCE}
+    -D Description=${CPACK_PACKAGE_DESCRIPTION_SUMMARY} -D ProductCode=${product_code}
+    -o ${package} ${wxs}
   WORKING_DIRECTORY ${payload} COMMAND_ERROR_IS_FATAL ANY)
 
 # The installation folder on the system PATH: appended on install ("=" sets, "[~];" appends),
@@ -50,7 +54,7 @@ execute_process(
 # the value at its semicolon.)
 execute_process(
   COMMAND
-    ${CPACK_VR_RUNTIME_PATH_MSIBUILD} ${package}
+    ${msibuild_program} ${package}
     -q "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)"
     -q "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES ('PATH', '=-*PATH', '[~];[INSTALLDIR]', 'Tool')"
     -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)"
@@ -61,7 +65,7 @@ execute_process(
 # they are given again as wixl wrote them.
 function(set_package_code code)
   execute_process(
-    COMMAND ${CPACK_VR_RUNTIME_PATH_MSIBUILD} ${package} -s ${CPACK_PACKAGE_NAME} ${manufacturer}
+    COMMAND ${msibuild_program} ${package} -s ${CPACK_PACKAGE_NAME} ${manufacturer}
             "${template}" {${code}} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 set_package_code(00000000-0000-0000-0000-000000000000)
