@@ -1,3 +1,12 @@
+# vr_runtime_path_test_code(<target>): test code is compiled without optimisation. It only drives
+# the code under test, which keeps its preset's, and it compiles two to three times faster so.
+# _FORTIFY_SOURCE needs optimisation, and is left out with it.
+function(vr_runtime_path_test_code target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -O0 -U_FORTIFY_SOURCE)
+  endif()
+endfunction()
+
 # GoogleTest for the test suites: the installed package in a native build; in a cross build, or
 # one against another system's root (CMAKE_SYSROOT) and its C++ runtime, built for the target
 # from the sources that Debian's googletest package ships.
@@ -12,6 +21,9 @@ if(CMAKE_CROSSCOMPILING OR CMAKE_SYSROOT)
   # Its warnings are not ours to fix. It names its targets GTest::gtest and GTest::gtest_main,
   # as the installed package does.
   set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+  foreach(target gtest gtest_main)
+    vr_runtime_path_test_code(${target})
+  endforeach()
 else()
   find_package(GTest REQUIRED)
 endif()
