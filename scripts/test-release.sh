@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh
 
-require_packages "${TEST_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}" libclang-rt-dev
+require_packages "${TEST_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
 
 # step <name>: announces a step, with the time since the start.
 step() { printf "== %dm%02ds %s\n" $((SECONDS / 60)) $((SECONDS % 60)) "$*" >&2; }

@@ -2,7 +2,7 @@
 # The everyday test run, from a git checkout or a source archive: installs what the builds and
 # the tests need (as root; otherwise it prints the apt-get line and stops), then checks the
 # formatting, builds with warnings as errors and runs every suite: the native one with GCC
-# (with the checks of its .tar.gz) and with clang, the same under AddressSanitizer and
+# (with the checks of its .tar.gz), the same built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows one (cross-built with MinGW-w64, run under Wine, with
 # its installer), the Linux arm64 one (cross-built, run under qemu), and static analysis. The
 # release half is scripts/test-release.sh.
@@ -28,7 +28,6 @@ step "Formatting"
 source_files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 suite default
-suite clang
 suite asan
 suite windows
 suite linux-arm64
