@@ -1,8 +1,10 @@
 # vr_runtime_path_test_code(<target>): test code is compiled without optimisation. It only drives
 # the code under test, which keeps its preset's, and it compiles two to three times faster so.
-# _FORTIFY_SOURCE needs optimisation, and is left out with it.
+# _FORTIFY_SOURCE needs optimisation, and is left out with it. Not for a build whose tests run
+# under an emulator, where unoptimised code runs so much slower that the tests lose more time
+# than the build gains.
 function(vr_runtime_path_test_code target)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     target_compile_options(${target} PRIVATE -O0 -U_FORTIFY_SOURCE)
   endif()
 endfunction()
