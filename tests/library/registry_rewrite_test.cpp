@@ -114,6 +114,25 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
   std::string second_runtime() const { return (root() / "runtime-b").string(); }
   std::filesystem::path registry() const { return RegistryIn(config_home()); }
 
+  // Puts contents in the registry's place (nothing, for nullopt), and gives the registry and its
+  // folder the time of now moved by offset.
+  void PutRegistry(const std::optional<std::string>& contents, std::chrono::seconds offset) {
+    std::filesystem::remove(registry());
+    if (contents) {
+      WriteFile(registry(), *contents);
+      SetModificationTime(registry(), offset);
+    }
+    SetModificationTime(registry().parent_path(), offset);
+  }
+
+  // Asks once with the trace on, where no runtime is to be found; returns the trace.
+  std::string AskForNoRuntime() {
+    environment_.Set("OPENVR_API_DEBUG", "1");
+    CapturedStandardError trace;
+    EXPECT_EQ(AskOnce(), "");
+    return trace.Take();
+  }
+
   // Asks the library many times while rewrite(round) runs again and again on another thread;
   // counts each answer (an empty string for none).
   std::map<std::string, int> AskWhileRewriting(const std::function<void(int round)>& rewrite) {
@@ -246,14 +265,8 @@ class RecentlyBrokenTest : public RegistryRewriteTest,
 // Changed a moment ago, or with a time a little ahead of the clock, the file may be a program's
 // work in progress: it is read again, until it has not changed for a while, within the bound.
 TEST_P(RecentlyBrokenTest, IsRefusedWithinTheBound) {
-  WriteFile(registry(), R"({ "runtime": [ ")");
-  SetModificationTime(registry(), GetParam().offset);
-  SetModificationTime(registry().parent_path(), GetParam().offset);
-  environment_.Set("OPENVR_API_DEBUG", "1");
-  CapturedStandardError trace;
-  EXPECT_EQ(AskOnce(), "");
-  const std::string traced = trace.Take();
-
+  PutRegistry(R"({ "runtime": [ ")", GetParam().offset);
+  const std::string traced = AskForNoRuntime();
   const std::vector<int> waits = AnnouncedWaits(traced);
   EXPECT_GE(waits.size(), 2U) << traced;
   EXPECT_LE(Sum(waits), 1000) << traced;
@@ -280,16 +293,8 @@ class LeftAsItIsTest : public RegistryRewriteTest,
 
 // Every step has one line, and none is a wait.
 TEST_P(LeftAsItIsTest, IsAnsweredAtOnce) {
-  std::filesystem::remove(registry());
-  if (GetParam().contents) {
-    WriteFile(registry(), *GetParam().contents);
-    SetModificationTime(registry(), GetParam().offset);
-  }
-  SetModificationTime(registry().parent_path(), GetParam().offset);
-  environment_.Set("OPENVR_API_DEBUG", "1");
-  CapturedStandardError trace;
-  EXPECT_EQ(AskOnce(), "");
-  const std::string traced = trace.Take();
+  PutRegistry(GetParam().contents, GetParam().offset);
+  const std::string traced = AskForNoRuntime();
   ExpectContains(traced, Expand("openvr_api: VR_OVERRIDE is not set, so the registry is read\n"
                                 "openvr_api: configuration folder: \"{root}/config\" (from "
                                 "XDG_CONFIG_HOME)\n"
