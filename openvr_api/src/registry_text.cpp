@@ -31,8 +31,6 @@ std::string PositionAndOffsetOf(std::string_view text, std::size_t offset) {
   return position;
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
-
 // The start of a character that the end of the text cuts short, as in a file still being
 // written.
 bool IsCutShortCharacter(std::string_view rest) {
@@ -120,10 +118,7 @@ std::string ParseErrorInWords(std::string_view text, std::size_t position,
                               std::string_view parser_message) {
   if (const std::optional<std::size_t> bad_byte = FirstNonUtf8Byte(text)) {
     std::string words = PositionAndOffsetOf(text, *bad_byte) + ": the file is not UTF-8: byte 0x";
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    const auto byte = static_cast<unsigned char>(text[*bad_byte]);
-    words += kHexDigits[byte >> 4];
-    words += kHexDigits[byte & 0xf];
+    AppendHex<2>(words, static_cast<unsigned char>(text[*bad_byte]));
     words +=
         " is not part of a UTF-8 character; a legacy code page may have written it (Windows "
         "PowerShell 5.1's Set-Content writes one): save the file again as UTF-8";

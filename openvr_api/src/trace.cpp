@@ -20,15 +20,6 @@ bool MustEscape(char32_t c) {
          (c >= 0x2066 && c <= 0x2069);
 }
 
-// Appends value as kDigits hexadecimal digits.
-template <int kDigits>
-void AppendHex(std::string& line, std::uint32_t value) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  for (int shift = (kDigits - 1) * 4; shift >= 0; shift -= 4) {
-    line += kHexDigits[(value >> shift) & 0xf];
-  }
-}
-
 // Escapes text onto line; what goes beyond the longest line would only be cut off again.
 void AppendEscaped(std::string& line, std::string_view text) {
   while (!text.empty() && line.size() <= kMaxLineSize) {
@@ -62,8 +53,6 @@ void AppendEscaped(std::string& line, std::string_view text) {
     text.remove_prefix(code_point->length);
   }
 }
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
 }  // namespace
 

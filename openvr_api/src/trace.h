@@ -28,6 +28,14 @@ void Append(std::string& line, Quoted value);
 void Append(std::string& line, Escaped value);
 void Append(std::string& line, platform::SystemError error);
 void Append(std::string& line, std::uint64_t number);
+// Appends value as kDigits hexadecimal digits, in lower case, leading zeros included.
+template <int kDigits>
+void AppendHex(std::string& line, std::uint32_t value) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  for (int shift = (kDigits - 1) * 4; shift >= 0; shift -= 4) {
+    line += kHexDigits[(value >> shift) & 0xf];
+  }
+}
 
 class Trace {
  public:

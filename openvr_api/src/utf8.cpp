@@ -22,11 +22,10 @@ std::optional<CodePoint> DecodeUtf8(std::string_view text) {
     return std::nullopt;
   }
   for (std::size_t i = 1; i < length; ++i) {
-    const auto continuation = static_cast<unsigned char>(text[i]);
-    if ((continuation & 0xc0) != 0x80) {
+    if (!IsContinuationByte(text[i])) {
       return std::nullopt;
     }
-    value = (value << 6) | (continuation & 0x3f);
+    value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3f);
   }
   if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
     return std::nullopt;

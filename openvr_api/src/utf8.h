@@ -17,6 +17,9 @@ struct CodePoint {
 // well-formed (overlong forms, surrogates and values beyond U+10FFFF included).
 std::optional<CodePoint> DecodeUtf8(std::string_view text);
 
+// Whether c continues a UTF-8 character rather than starting one.
+inline bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
 }  // namespace openvr_api
 
 #endif  // OPENVR_API_UTF8_H
