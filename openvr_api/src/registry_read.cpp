@@ -135,13 +135,26 @@ std::optional<std::string> RecentChange(std::string_view what,
   return words;
 }
 
+// The folder where a program at work creates, writes and renames the registry, and when it last
+// changed: the registry's own folder, or the configuration folder while that one is missing.
+struct WritersFolder {
+  std::string path;
+  std::optional<platform::WallClockTime> modified;
+};
+
+WritersFolder FindWritersFolder(const std::string& user_config_folder) {
+  std::string folder = RegistryFolder(user_config_folder);
+  if (std::optional<platform::WallClockTime> modified = platform::ModificationTime(folder)) {
+    return {std::move(folder), modified};
+  }
+  return {user_config_folder, platform::ModificationTime(user_config_folder)};
+}
+
 // What shows that a program may be writing the registry, read in the given shape: the shape
-// itself (an empty text then), or a recent change of the file or of its folder (the registry's
-// own folder, or the configuration folder while that one is missing). nullopt when nothing
-// does, so that what was read is final.
+// itself (an empty text then), or a recent change of the file or of the writers' folder.
+// nullopt when nothing does, so that what was read is final.
 std::optional<std::string> SignOfAWriter(Shape shape, const RegistryRead& read,
-                                         const std::string& user_config_folder,
-                                         const std::string& path) {
+                                         const WritersFolder& folder, const std::string& path) {
   switch (shape) {
     case Shape::kFinal:
       return std::nullopt;
@@ -163,12 +176,7 @@ std::optional<std::string> SignOfAWriter(Shape shape, const RegistryRead& read,
   if (std::optional<std::string> sign = RecentChange("it", file_modified)) {
     return sign;
   }
-  std::optional<platform::WallClockTime> folder_modified =
-      platform::ModificationTime(RegistryFolder(user_config_folder));
-  if (!folder_modified) {
-    folder_modified = platform::ModificationTime(user_config_folder);
-  }
-  return RecentChange("its folder", folder_modified);
+  return RecentChange("its folder", folder.modified);
 }
 
 }  // namespace
@@ -177,18 +185,16 @@ RegistryRead ReadRegistry(const std::string& user_config_folder, const Trace& tr
   const std::string path = RegistryPath(user_config_folder);
   RegistryRead read = ReadOnce(path);
   Shape shape = ShapeOf(read);
-  const std::optional<std::string> sign = SignOfAWriter(shape, read, user_config_folder, path);
+  if (shape == Shape::kFinal) {
+    return read;
+  }
+  const WritersFolder folder = FindWritersFolder(user_config_folder);
+  const std::optional<std::string> sign = SignOfAWriter(shape, read, folder, path);
   if (!sign) {
     return read;
   }
 
-  // The folder where a program at work creates, writes and renames files; the configuration
-  // folder while the registry's own is missing.
-  std::string folder = RegistryFolder(user_config_folder);
-  if (platform::TypeOfPath(folder).type != platform::FileType::kDirectory) {
-    folder = user_config_folder;
-  }
-  platform::FolderWatch changes(folder);
+  platform::FolderWatch changes(folder.path);
   const Clock::time_point start = Clock::now();
   Clock::time_point last_change = start;
   milliseconds pause = kFirstPause;
