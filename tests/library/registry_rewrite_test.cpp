@@ -22,7 +22,6 @@
 #include "case_name.h"
 #include "discovery_fixture.h"
 #include "openvr_api.h"
-#include "standard_error_lines.h"
 
 namespace {
 
@@ -226,7 +225,7 @@ TEST_P(StalledWriterTest, IsWaitedFor) {
     }
   };
   environment_.Set("OPENVR_API_DEBUG", "1");
-  StandardErrorLines trace([&](std::string_view line) {
+  CapturedStandardError trace([&](std::string_view line) {
     for (const int wait : AnnouncedWaits(line)) {
       announced += wait;
     }
