@@ -3,14 +3,12 @@
 // that moment still gets the runtime; a registry that nobody touched lately is answered at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -88,13 +86,6 @@ int Sum(const std::vector<int>& numbers) {
   return sum;
 }
 
-// Sets the modification time of path to now, moved by offset.
-void SetModificationTime(const std::filesystem::path& path, std::chrono::seconds offset) {
-  const timespec when{.tv_sec = std::time(nullptr) + offset.count(), .tv_nsec = 0};
-  const timespec times[2] = {when, when};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
 // The runtime as VR_GetRuntimePath reports it in one call, or "" for none.
 std::string AskOnce() {
   char buffer[4096] = "";
@@ -114,14 +105,13 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
   std::filesystem::path registry() const { return RegistryIn(config_home()); }
 
   // Puts contents in the registry's place (nothing, for nullopt), and gives the registry and its
-  // folder the time of now moved by offset.
+  // folders the time of now moved by offset.
   void PutRegistry(const std::optional<std::string>& contents, std::chrono::seconds offset) {
     std::filesystem::remove(registry());
     if (contents) {
       WriteFile(registry(), *contents);
-      SetModificationTime(registry(), offset);
     }
-    SetModificationTime(registry().parent_path(), offset);
+    SetRegistryTimes(config_home(), offset);
   }
 
   // Asks once with the trace on, where no runtime is to be found; returns the trace.

@@ -1,8 +1,11 @@
 #include "registry_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "temporary_folder.h"
@@ -16,13 +19,21 @@ void WriteRegistry(const std::filesystem::path& config_folder, std::string_view 
   MakeRegistryOld(config_folder);
 }
 
-void MakeRegistryOld(const std::filesystem::path& config_folder) {
-  const timespec an_hour_ago{.tv_sec = std::time(nullptr) - 3600, .tv_nsec = 0};
-  const timespec times[2] = {an_hour_ago, an_hour_ago};
+void SetRegistryTimes(const std::filesystem::path& config_folder, std::chrono::seconds offset) {
+  const timespec when{.tv_sec = std::time(nullptr) + offset.count(), .tv_nsec = 0};
+  const timespec times[2] = {when, when};
   for (const std::filesystem::path& path :
        {RegistryIn(config_folder), config_folder / "openvr", config_folder}) {
-    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);  // missing: nothing to do
+    // Where nothing is, or a file stands for a folder, there is nothing to set.
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT &&
+        errno != ENOTDIR) {
+      ADD_FAILURE() << "cannot set the times of " << path << ": " << std::strerror(errno);
+    }
   }
+}
+
+void MakeRegistryOld(const std::filesystem::path& config_folder) {
+  SetRegistryTimes(config_folder, -std::chrono::hours(1));
 }
 
 std::string RegistryNaming(std::string_view runtime_path) {
