@@ -27,6 +27,11 @@ std::string DiscoveryFixture::Expand(std::string text) const {
   return text;
 }
 
+std::optional<std::string> DiscoveryFixture::ExpandIfSet(
+    const std::optional<std::string>& text) const {
+  return text ? std::optional(Expand(*text)) : std::nullopt;
+}
+
 Answer DiscoveryFixture::Ask() {
   for (const std::filesystem::path& config_folder : {config_home(), home() / ".config"}) {
     MakeRegistryOld(config_folder);

@@ -30,6 +30,8 @@ class DiscoveryFixture {
 
   // Replaces {root} and {runtime} in text by the fixture's paths.
   std::string Expand(std::string text) const;
+  // The same for a text that may not be there.
+  std::optional<std::string> ExpandIfSet(const std::optional<std::string>& text) const;
 
   // Asks the library through QueryRuntimePath with the trace off, then on, after making the
   // registries in both configuration folders old (MakeRegistryOld). Fails the test

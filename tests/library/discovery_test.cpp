@@ -39,8 +39,7 @@ TEST_P(OverrideTest, TakesThePlaceOfTheRegistry) {
     std::filesystem::create_directories(root() / name);
   }
   environment_.Set("VR_OVERRIDE", Expand(GetParam().override_value));
-  const std::optional<std::string> expected =
-      GetParam().expected ? std::optional(Expand(*GetParam().expected)) : std::nullopt;
+  const std::optional<std::string> expected = ExpandIfSet(GetParam().expected);
   const Answer answer = Ask();
   EXPECT_EQ(answer.path, expected);
   ExpectContains(answer.trace, Expand(GetParam().reason));

@@ -30,8 +30,7 @@ class RegistryTest : public DiscoveryFixture, public testing::TestWithParam<Regi
 
 TEST_P(RegistryTest, ReportsTheFirstRuntimeOnlyWhenItIsAnExistingAbsoluteFolder) {
   WriteRegistry(config_home(), Expand(GetParam().contents));
-  const std::optional<std::string> expected =
-      GetParam().expected ? std::optional(Expand(*GetParam().expected)) : std::nullopt;
+  const std::optional<std::string> expected = ExpandIfSet(GetParam().expected);
   const Answer answer = Ask();
   EXPECT_EQ(answer.path, expected);
   ExpectContains(answer.trace, "openvr_api: registry file: \"" + config_home().string() +

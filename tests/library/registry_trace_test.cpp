@@ -25,8 +25,7 @@ class RegistryTraceTest : public DiscoveryFixture, public testing::TestWithParam
 
 TEST_P(RegistryTraceTest, SaysWhatToChange) {
   WriteRegistry(config_home(), Expand(GetParam().contents));
-  const std::optional<std::string> expected =
-      GetParam().expected ? std::optional(Expand(*GetParam().expected)) : std::nullopt;
+  const std::optional<std::string> expected = ExpandIfSet(GetParam().expected);
   const Answer answer = Ask();
   EXPECT_EQ(answer.path, expected);
   for (const std::string& part : GetParam().parts) {
