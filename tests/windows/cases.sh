@@ -250,8 +250,7 @@ case "$case_name" in
       make_registry_old
       OPENVR_API_DEBUG=1 run "$TOOL"
       expect_status 1
-      grep -qF "openvr_api: $2" "$work/stderr" ||
-        fail "expected '$2' in the trace: $(cat "$work/stderr")"
+      expect_in_stderr "openvr_api: $2"
     }
     trace_reason folder "the registry file is a directory, not a regular file"
     trace_reason '{ "runtime": [ "C:\\gone" ' "the registry file is not valid JSON: line 1, column 27: syntax error while parsing array - unexpected end of input"
