@@ -15,7 +15,7 @@ find_program(faketime_program faketime REQUIRED)
 set(wxs ${source_dir}/packaging/windows/vr-runtime-path.wxs)
 file(STRINGS ${wxs} upgrade_code REGEX "UpgradeCode=\"[0-9A-F-]+\"")
 string(REGEX REPLACE ".*UpgradeCode=\"([0-9A-F-]+)\".*" "\\1" upgrade_code "${upgrade_code}")
-string(REGEX REPLACE " <.*" "" manufacturer "${packager}")
+set(manufacturer ${CPACK_VR_RUNTIME_PATH_PUBLISHER})
 # The summary information's platform and language, as wixl writes them for --arch x64 and the
 # product's Language.
 set(template "x64;1033")
