@@ -150,9 +150,9 @@ WritersFolder FindWritersFolder(const std::string& user_config_folder) {
   return {user_config_folder, platform::ModificationTime(user_config_folder)};
 }
 
-// What shows that a program may be writing the registry, read in the given shape: the shape
-// itself (an empty text then), or a recent change of the file or of the writers' folder.
-// nullopt when nothing does, so that what was read is final.
+// What shows that a program may be writing the registry, read in the given shape: a recent
+// change of the file or of the writers' folder, or the shape itself (an empty text then). nullopt
+// when nothing does, so that what was read is final.
 std::optional<std::string> SignOfAWriter(Shape shape, const RegistryRead& read,
                                          const WritersFolder& folder, const std::string& path) {
   switch (shape) {
@@ -176,7 +176,15 @@ std::optional<std::string> SignOfAWriter(Shape shape, const RegistryRead& read,
   if (std::optional<std::string> sign = RecentChange("it", file_modified)) {
     return sign;
   }
-  return RecentChange("its folder", folder.modified);
+  if (std::optional<std::string> sign = RecentChange("its folder", folder.modified)) {
+    return sign;
+  }
+  // A program that rewrites the file in place empties it first, and the file system may show it
+  // empty before it shows the change in its time: an empty file is a sign in itself.
+  if (shape == Shape::kEmpty) {
+    return std::string();
+  }
+  return std::nullopt;
 }
 
 }  // namespace

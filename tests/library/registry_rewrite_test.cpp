@@ -1,6 +1,7 @@
 // A registry that another program rewrites while the library reads it. The library reads again
 // while the file system shows a program at work on the file, so that a launcher that asks at
-// that moment still gets the runtime; a registry that nobody touched lately is answered at once.
+// that moment still gets the runtime; a registry that nobody touched lately is answered at once,
+// unless it is empty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -186,7 +187,8 @@ TEST_F(RegistryRewriteTest, SwitchedBetweenTwoRuntimesInPlace) {
 struct StallCase {
   const char* name;
   std::size_t written_before_the_stall;  // bytes of the registry, out of all of them
-  const char* first_wait;                // how the first wait's trace line begins
+  bool times_still_old;    // the file system still shows old times, as it may while truncating
+  const char* first_wait;  // how the first wait's trace line begins
 };
 
 class StalledWriterTest : public RegistryRewriteTest,
@@ -201,6 +203,9 @@ TEST_P(StalledWriterTest, IsWaitedFor) {
   const int fd = ::open(registry().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, contents.data(), before_stall), static_cast<ssize_t>(before_stall));
+  if (GetParam().times_still_old) {
+    MakeRegistryOld(config_home());
+  }
 
   std::mutex finishing;
   int announced = 0;
@@ -233,11 +238,15 @@ TEST_P(StalledWriterTest, IsWaitedFor) {
   ExpectContains(traced, "openvr_api: the registry file settled after ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StalledWriterTest,
-                         testing::Values(StallCase{"Truncated", 0, "is empty, and it changed "},
-                                         StallCase{"HalfWritten", 20,
-                                                   "is not valid JSON, and it changed "}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StalledWriterTest,
+    testing::Values(StallCase{"Truncated", 0, false, "is empty, and it changed "},
+                    // ext4 shows a file emptied by open(O_TRUNC) before it shows the new time.
+                    StallCase{"TruncatedWithTheOldTimesStillShown", 0, true,
+                              "is empty, so it is read again within 1 ms: a program may be "
+                              "writing it\n"},
+                    StallCase{"HalfWritten", 20, false, "is not valid JSON, and it changed "}),
+    CaseName());
 
 // --- A registry that stays broken
 
@@ -245,28 +254,41 @@ const std::string kBrokenAtItsEnd = "the registry file is not valid JSON: line 1
 
 struct BrokenCase {
   const char* name;
+  std::string contents;
   std::chrono::seconds offset;  // of the file's and its folder's times from now
+  std::string first_wait;       // how the first wait's trace line begins
+  std::string reason;           // the trace's line on the file after the wait
 };
 
-class RecentlyBrokenTest : public RegistryRewriteTest,
-                           public testing::WithParamInterface<BrokenCase> {};
+class StaysBrokenTest : public RegistryRewriteTest,
+                        public testing::WithParamInterface<BrokenCase> {};
 
-// Changed a moment ago, or with a time a little ahead of the clock, the file may be a program's
-// work in progress: it is read again, until it has not changed for a while, within the bound.
-TEST_P(RecentlyBrokenTest, IsRefusedWithinTheBound) {
-  PutRegistry(R"({ "runtime": [ ")", GetParam().offset);
+// Changed a moment ago, or with a time a little ahead of the clock, or empty, the file may be a
+// program's work in progress: it is read again, until it has not changed for a while, within
+// the bound.
+TEST_P(StaysBrokenTest, IsRefusedWithinTheBound) {
+  PutRegistry(GetParam().contents, GetParam().offset);
   const std::string traced = AskForNoRuntime();
   const std::vector<int> waits = AnnouncedWaits(traced);
   EXPECT_GE(waits.size(), 2U) << traced;
   EXPECT_LE(Sum(waits), 1000) << traced;
-  ExpectContains(traced, "openvr_api: the registry file is not valid JSON, and it ");
-  ExpectContains(traced, " ms in all\nopenvr_api: " + kBrokenAtItsEnd);
+  ExpectContains(traced, "openvr_api: the registry file " + GetParam().first_wait);
+  ExpectContains(traced, " ms in all\nopenvr_api: " + GetParam().reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecentlyBrokenTest,
-                         testing::Values(BrokenCase{"JustNow", 0s},
-                                         BrokenCase{"SecondAheadOfTheClock", 1s}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaysBrokenTest,
+    testing::Values(BrokenCase{"BrokenJustNow", R"({ "runtime": [ ")", 0s,
+                               "is not valid JSON, and it changed ", kBrokenAtItsEnd},
+                    BrokenCase{"BrokenASecondAheadOfTheClock", R"({ "runtime": [ ")", 1s,
+                               "is not valid JSON, and it has a modification time ",
+                               kBrokenAtItsEnd},
+                    // A program that rewrites the file in place empties it first.
+                    BrokenCase{"EmptiedAnHourAgo", "", -3600s,
+                               "is empty, so it is read again within 1 ms: a program may be "
+                               "writing it\n",
+                               "the registry file is empty\n"}),
+    CaseName());
 
 // --- A registry left as it is: answered at once, without reading it again
 
@@ -299,7 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LeftAsItIsTest,
     testing::Values(LeftAsItIsCase{"BrokenAnHourAgo", R"({ "runtime": [ ")", -3600s,
                                    kBrokenAtItsEnd},
-                    LeftAsItIsCase{"EmptiedAnHourAgo", "", -3600s, "the registry file is empty\n"},
                     LeftAsItIsCase{"RemovedAnHourAgo", std::nullopt, -3600s,
                                    "the registry file does not exist: No such file or directory\n"},
                     // A clock far behind the file system's must not make every ask wait.
