@@ -11,14 +11,17 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <vector>
 
 namespace openvr_api::platform {
 
 #if defined(_WIN32)
 inline constexpr char kPathSeparator = '\\';
+// Whether users have a home folder with sandboxed applications' folders, and sudo.
+inline constexpr bool kUnixUsers = false;
 #else
 inline constexpr char kPathSeparator = '/';
+inline constexpr bool kUnixUsers = true;
 #endif
 
 // An error code of the operating system: errno on Linux, GetLastError() on Windows.
@@ -65,44 +68,48 @@ struct FallbackFolder {
 };
 FallbackFolder FallbackConfigFolder();
 
+// The home folder: on Linux HOME when it is absolute, else the password database's; nullopt on
+// Windows, or when there is none.
+std::optional<std::string> HomeFolder();
+
+// A user in the password database: Linux only.
+struct UserAccount {
+  std::string name;
+  std::string home;
+};
+std::optional<UserAccount> FindUser(unsigned long user_id);
+
+// Whether the process runs as root: Linux only.
+bool RunsAsRoot();
+
 // A moment on the system's clock, which files' modification times are given in.
 using WallClockTime = std::chrono::system_clock::time_point;
 
-// What reading a whole regular file of bounded size found: one of the kinds below.
+// What reading a whole regular file of bounded size found.
 struct FileRead {
-  std::string contents;
-  bool changed_while_read;                // the file's size or modification time moved meanwhile
-  std::optional<WallClockTime> modified;  // when the file last changed, as the system says
+  enum class Result { kRead, kMissing, kNotRegular, kUnreadable, kTooLarge };
+  Result result = Result::kRead;
+  std::string contents{};                   // kRead
+  bool changed_while_read = false;          // kRead: its size or modification time moved meanwhile
+  std::optional<WallClockTime> modified{};  // kRead: when it last changed, as the system says
+  SystemError error{};                      // kMissing (also when a folder on the way is not one),
+                                            // kUnreadable
+  FileType type = FileType::kOther;         // kNotRegular: what is there instead; never read
+  std::uint64_t size = 0;                   // kTooLarge: its size, or as much as was read of it
 };
-struct FileMissing {
-  SystemError error;  // nothing at the path, or a folder on the way is not one
-};
-struct FileNotRegular {
-  FileType type;  // what is there instead; it is never read
-};
-struct FileUnreadable {
-  SystemError error;
-};
-struct FileTooLarge {
-  std::uint64_t size;  // the file's size, or as much as was read of it
-};
-using FileContents =
-    std::variant<FileRead, FileMissing, FileNotRegular, FileUnreadable, FileTooLarge>;
 
 // The contents of the regular file at path, unless it holds more than max_size bytes. A named
 // pipe or a device is never read. On Linux what the path names is checked before the file is
 // opened for reading, so that such a file is not even opened (one put there in between is
 // opened without waiting, and not read); in a process with more rights than the user who
 // started it, the file is opened with that user's rights, and read only when that user owns it.
-FileContents ReadRegularFile(const std::string& path, std::size_t max_size);
+FileRead ReadRegularFile(const std::string& path, std::size_t max_size);
 
-// Whether a failure to open or read a file means that another program holds it, as Windows
-// reports a sharing or lock violation; never on Linux, whose locks do not keep readers out.
-bool MeansInUse(SystemError error);
-
-// Whether a failure to open a file may mean that it is being deleted: Windows refuses to open a
-// file pending deletion with "access denied", which a real refusal gives too. Never on Linux.
-bool MayMeanPendingDeletion(SystemError error);
+// What a failure to open or read a file may mean: that another program holds it (a sharing or
+// lock violation, on Windows); that it may be being deleted, as Windows refuses such a file with
+// "access denied", which a real refusal gives too; that the process has no free descriptor.
+enum class ReadError { kFinal, kInUse, kMayBeDeleted, kNoDescriptor };
+ReadError KindOfReadError(SystemError error);
 
 // When what path names last changed (symbolic links followed), or nullopt when the system
 // cannot tell. In a process with more rights than the user who started it, the path is looked
@@ -121,6 +128,8 @@ class FolderWatch {
   // Returns once the folder changed since the watch began or since the last wait, or when
   // timeout has passed.
   void Wait(std::chrono::milliseconds timeout);
+  // Stops watching, which frees what the system watches with; each wait then lasts its time.
+  void Stop();
 
  private:
   struct System;                    // what the system watches with, one kind per platform
@@ -135,6 +144,20 @@ struct PathType {
   SystemError error;
 };
 PathType TypeOfPath(const std::string& path);
+
+// Whether the path exists as a directory.
+inline bool IsDirectory(const std::string& path) {
+  return TypeOfPath(path).type == FileType::kDirectory;
+}
+
+// Where a symbolic link at path points, or nullopt when path is none.
+std::optional<std::string> LinkTarget(const std::string& path);
+
+// When error means that a folder on the way to path may not be searched, the first such folder.
+std::optional<std::string> UnsearchableFolder(const std::string& path, SystemError error);
+
+// The names in a folder, sorted, without "." and "..": Linux only.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 // Whether path is absolute, so that its meaning does not depend on the working directory.
 bool IsAbsolutePath(std::string_view path);

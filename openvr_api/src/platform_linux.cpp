@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -17,7 +19,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -53,6 +54,23 @@ SystemError LastError() { return SystemError{static_cast<unsigned long>(errno)};
 
 // Set-user-ID, set-group-ID or with file capabilities: what glibc calls secure mode.
 bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
+
+// The password database's entry for a user, or nullopt with the error (0 when there is none).
+std::optional<UserAccount> PasswordEntry(uid_t user_id, int& error) {
+  // A first buffer that holds any usual entry; a larger one when it does not.
+  std::vector<char> scratch(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  while ((error = ::getpwuid_r(user_id, &entry, scratch.data(), scratch.size(), &found)) ==
+             ERANGE &&
+         scratch.size() < std::size_t{1024} * 1024) {
+    scratch.resize(scratch.size() * 2);
+  }
+  if (error != 0 || found == nullptr || found->pw_dir == nullptr) {
+    return std::nullopt;
+  }
+  return UserAccount{.name = found->pw_name, .home = found->pw_dir};
+}
 
 // An open file descriptor, closed when it goes.
 class FileDescriptor {
@@ -104,23 +122,21 @@ class RealUserFileAccess {
 // Why a file just opened must not be read, if it must not: it could not be opened, it is not a
 // regular file, or a privileged process would read a file of somebody else's for its user.
 // Fills status with what the file is.
-std::optional<FileContents> Refusal(const FileDescriptor& file, struct stat& status,
-                                    bool privileged) {
+std::optional<FileRead> Refusal(const FileDescriptor& file, struct stat& status, bool privileged) {
   if (!file) {
     const SystemError error = LastError();
-    if (error.code == ENOENT || error.code == ENOTDIR) {
-      return FileMissing{error};
-    }
-    return FileUnreadable{error};
+    const bool missing = error.code == ENOENT || error.code == ENOTDIR;
+    return FileRead{.result = missing ? FileRead::Result::kMissing : FileRead::Result::kUnreadable,
+                    .error = error};
   }
   if (::fstat(file.get(), &status) != 0) {
-    return FileUnreadable{LastError()};
+    return FileRead{.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
   if (!S_ISREG(status.st_mode)) {
-    return FileNotRegular{TypeOf(status.st_mode)};
+    return FileRead{.result = FileRead::Result::kNotRegular, .type = TypeOf(status.st_mode)};
   }
   if (privileged && status.st_uid != ::getuid()) {
-    return FileUnreadable{SystemError{EPERM}};
+    return FileRead{.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
   }
   return std::nullopt;
 }
@@ -150,46 +166,45 @@ bool SameState(const struct stat& before, const struct stat& after) {
 }
 
 // Opens the file at path and reads it, each step after checking what is there.
-FileContents OpenAndRead(const std::string& path, std::size_t max_size, bool privileged) {
+FileRead OpenAndRead(const std::string& path, std::size_t max_size, bool privileged) {
   struct stat status {};
   {
     // A path-only descriptor opens no device and waits for no writer of a FIFO.
     const FileDescriptor path_only(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (std::optional<FileContents> refusal = Refusal(path_only, status, privileged)) {
+    if (std::optional<FileRead> refusal = Refusal(path_only, status, privileged)) {
       return std::move(*refusal);
     }
   }
   // Opened again for reading, since only /proc could reopen the descriptor; the path may name
   // something else by now, which is checked again. O_NONBLOCK: a FIFO does not make it wait.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (std::optional<FileContents> refusal = Refusal(file, status, privileged)) {
+  constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+  const FileDescriptor file(::open(path.c_str(), kReadFlags | O_NONBLOCK));
+  if (std::optional<FileRead> refusal = Refusal(file, status, privileged)) {
     return std::move(*refusal);
   }
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return FileUnreadable{LastError()};
+  // Of the flags, F_SETFL sets only the status flags: O_NONBLOCK goes.
+  if (::fcntl(file.get(), F_SETFL, kReadFlags) != 0) {
+    return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
-
   const int fd = file.get();
-  FileContents contents =
-      ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
-                [fd](char* destination, std::size_t capacity, SystemError& error) {
-                  ssize_t count = 0;
-                  do {
-                    count = ::read(fd, destination, capacity);
-                  } while (count < 0 && errno == EINTR);
-                  if (count < 0) {
-                    error = LastError();
-                  }
-                  return count;
-                });
-  if (auto* read = std::get_if<FileRead>(&contents)) {
+  FileRead read = ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
+                            [fd](char* destination, std::size_t capacity, SystemError& error) {
+                              ssize_t count = 0;
+                              do {
+                                count = ::read(fd, destination, capacity);
+                              } while (count < 0 && errno == EINTR);
+                              if (count < 0) {
+                                error = LastError();
+                              }
+                              return count;
+                            });
+  if (read.result == FileRead::Result::kRead) {
     struct stat after {};
     const bool known_after = ::fstat(fd, &after) == 0;
-    read->changed_while_read = !known_after || !SameState(status, after);
-    read->modified = ToWallClock((known_after ? after : status).st_mtim);
+    read.changed_while_read = !known_after || !SameState(status, after);
+    read.modified = ToWallClock((known_after ? after : status).st_mtim);
   }
-  return contents;
+  return read;
 }
 
 // Trace lines of threads that write at the same time go out one after the other. With one
@@ -275,32 +290,39 @@ FallbackFolder FallbackConfigFolder() {
                           .subfolder = "/.config",
                           .source = "the home folder in the password database",
                           .error = {}};
-  const long suggested_size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> scratch(suggested_size > 0 ? static_cast<std::size_t>(suggested_size) : 4096);
-  passwd entry{};
-  passwd* found = nullptr;
   int error = 0;
-  while ((error = ::getpwuid_r(::getuid(), &entry, scratch.data(), scratch.size(), &found)) ==
-             ERANGE &&
-         scratch.size() < std::size_t{1024} * 1024) {
-    scratch.resize(scratch.size() * 2);
+  if (std::optional<UserAccount> user = PasswordEntry(::getuid(), error)) {
+    fallback.base = std::move(user->home);
   }
-  if (error != 0 || found == nullptr || found->pw_dir == nullptr) {
-    fallback.error = SystemError{static_cast<unsigned long>(error)};
-    return fallback;
-  }
-  fallback.base = found->pw_dir;
+  fallback.error = SystemError{static_cast<unsigned long>(error)};
   return fallback;
 }
 
-FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
-  return AsTheRealUser([&](bool privileged) { return OpenAndRead(path, max_size, privileged); },
-                       FileContents(FileUnreadable{SystemError{EPERM}}));
+std::optional<std::string> HomeFolder() {
+  if (std::optional<std::string> home = EnvironmentVariable("HOME");
+      home && IsAbsolutePath(*home)) {
+    return home;
+  }
+  return FallbackConfigFolder().base;
 }
 
-bool MeansInUse(SystemError /*error*/) { return false; }
+std::optional<UserAccount> FindUser(unsigned long user_id) {
+  int error = 0;
+  return PasswordEntry(static_cast<uid_t>(user_id), error);
+}
 
-bool MayMeanPendingDeletion(SystemError /*error*/) { return false; }
+bool RunsAsRoot() { return ::getuid() == 0; }
+
+FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
+  return AsTheRealUser(
+      [&](bool privileged) { return OpenAndRead(path, max_size, privileged); },
+      FileRead{.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}});
+}
+
+ReadError KindOfReadError(SystemError error) {
+  return error.code == EMFILE || error.code == ENFILE ? ReadError::kNoDescriptor
+                                                      : ReadError::kFinal;
+}
 
 struct FolderWatch::System {
   explicit System(FileDescriptor inotify) : changes(std::move(inotify)) {}
@@ -327,13 +349,12 @@ FolderWatch::FolderWatch(const std::string& folder) {
 
 FolderWatch::~FolderWatch() = default;
 
+void FolderWatch::Stop() { system_.reset(); }
+
+// Without a watch, poll() of nothing only pauses.
 void FolderWatch::Wait(std::chrono::milliseconds timeout) {
-  if (!system_) {
-    std::this_thread::sleep_for(timeout);
-    return;
-  }
-  pollfd changes{.fd = system_->changes.get(), .events = POLLIN, .revents = 0};
-  if (::poll(&changes, 1, static_cast<int>(timeout.count())) > 0) {
+  pollfd changes{.fd = system_ ? system_->changes.get() : -1, .events = POLLIN, .revents = 0};
+  if (::poll(&changes, system_ ? 1 : 0, static_cast<int>(timeout.count())) > 0) {
     // The events themselves do not matter, only that there were some.
     alignas(inotify_event) char events[4096];
     while (::read(changes.fd, events, sizeof events) > 0) {
@@ -364,6 +385,47 @@ PathType TypeOfPath(const std::string& path) {
     return PathType{.type = std::nullopt, .error = LastError()};
   }
   return PathType{.type = TypeOf(status.st_mode), .error = {}};
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+  if (size <= 0 || static_cast<std::size_t>(size) >= target.size()) {
+    return std::nullopt;
+  }
+  target.resize(static_cast<std::size_t>(size));
+  return target;
+}
+
+// The real user's search permission, which is what the process looks up the path with.
+std::optional<std::string> UnsearchableFolder(const std::string& path, SystemError error) {
+  if (error.code != EACCES) {
+    return std::nullopt;
+  }
+  for (std::size_t end = path.find('/', 1); end != std::string::npos;
+       end = path.find('/', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, 0) != 0 && errno == EACCES) {
+      return folder;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* const listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (std::string_view name = entry->d_name; name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }

@@ -196,15 +196,14 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Why a file could not be opened for reading: nothing there, or something that is not a
 // regular file (a directory cannot be opened for reading), or the error.
-FileContents OpenFailure(const std::string& path, SystemError error) {
+FileRead OpenFailure(const std::string& path, SystemError error) {
   if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) {
-    return FileMissing{error};
+    return {.result = FileRead::Result::kMissing, .error = error};
   }
-  const PathType found = TypeOfPath(path);
-  if (found.type && found.type != FileType::kRegularFile) {
-    return FileNotRegular{*found.type};
+  if (const PathType found = TypeOfPath(path); found.type && found.type != FileType::kRegularFile) {
+    return {.result = FileRead::Result::kNotRegular, .type = *found.type};
   }
-  return FileUnreadable{error};
+  return {.result = FileRead::Result::kUnreadable, .error = error};
 }
 
 bool SameState(const BY_HANDLE_FILE_INFORMATION& before, const BY_HANDLE_FILE_INFORMATION& after) {
@@ -310,22 +309,28 @@ std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFo
 
 FallbackFolder FallbackConfigFolder() { return KnownLocalAppDataFolder(); }
 
-FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
+std::optional<std::string> HomeFolder() { return std::nullopt; }
+
+std::optional<UserAccount> FindUser(unsigned long /*user_id*/) { return std::nullopt; }
+
+bool RunsAsRoot() { return false; }
+
+FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
   if (!file) {
     return OpenFailure(path, LastError());
   }
   // Only files on disk: a named pipe or a device could block or never end.
   if (const FileType type = TypeOfOpenFile(file.get()); type != FileType::kRegularFile) {
-    return FileNotRegular{type};
+    return {.result = FileRead::Result::kNotRegular, .type = type};
   }
   BY_HANDLE_FILE_INFORMATION before{};
   if (!::GetFileInformationByHandle(file.get(), &before)) {
-    return FileUnreadable{LastError()};
+    return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
   const ULONGLONG file_size =
       (static_cast<ULONGLONG>(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
-  FileContents contents = ReadToEnd(
+  FileRead read = ReadToEnd(
       file_size, max_size, [&file](char* destination, std::size_t capacity, SystemError& error) {
         DWORD count = 0;
         const DWORD chunk = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
@@ -335,21 +340,28 @@ FileContents ReadRegularFile(const std::string& path, std::size_t max_size) {
         }
         return static_cast<long long>(count);
       });
-  if (auto* read = std::get_if<FileRead>(&contents)) {
+  if (read.result == FileRead::Result::kRead) {
     BY_HANDLE_FILE_INFORMATION after{};
     const bool known_after = ::GetFileInformationByHandle(file.get(), &after);
-    read->changed_while_read = !known_after || !SameState(before, after);
-    read->modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
+    read.changed_while_read = !known_after || !SameState(before, after);
+    read.modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
   }
-  return contents;
+  return read;
 }
 
-bool MeansInUse(SystemError error) {
-  return error.code == ERROR_SHARING_VIOLATION || error.code == ERROR_LOCK_VIOLATION;
-}
-
-bool MayMeanPendingDeletion(SystemError error) {
-  return error.code == ERROR_ACCESS_DENIED || error.code == ERROR_DELETE_PENDING;
+ReadError KindOfReadError(SystemError error) {
+  switch (error.code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return ReadError::kInUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_DELETE_PENDING:
+      return ReadError::kMayBeDeleted;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return ReadError::kNoDescriptor;
+    default:
+      return ReadError::kFinal;
+  }
 }
 
 struct FolderWatch::System {
@@ -376,6 +388,8 @@ FolderWatch::FolderWatch(const std::string& folder) {
 
 FolderWatch::~FolderWatch() = default;
 
+void FolderWatch::Stop() { system_.reset(); }
+
 void FolderWatch::Wait(std::chrono::milliseconds timeout) {
   const auto milliseconds = static_cast<DWORD>(timeout.count());
   if (!system_) {
@@ -396,6 +410,15 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
   }
   return ToWallClock(information.ftLastWriteTime);
 }
+
+// Symbolic links are rare on Windows, and its folders are not searched as Linux's are.
+std::optional<std::string> LinkTarget(const std::string& /*path*/) { return std::nullopt; }
+
+std::optional<std::string> UnsearchableFolder(const std::string& /*path*/, SystemError /*error*/) {
+  return std::nullopt;
+}
+
+std::vector<std::string> FolderNames(const std::string& /*folder*/) { return {}; }
 
 bool IsAbsolutePath(std::string_view path) {
   // X:\... and \\server\share\... (\\?\... and \\.\... among them), a server and a share named;
@@ -438,9 +461,13 @@ PathType TypeOfPath(const std::string& path) {
   return PathType{.type = TypeOfOpenFile(handle.get()), .error = {}};
 }
 
+// Trace lines of threads that write at the same time go out one after the other.
+SRWLOCK diagnostics_lock = SRWLOCK_INIT;
+
 // Standard error for a console or whoever reads the process's output, and the debugger for
 // programs that have neither.
 void WriteDiagnosticLine(std::string_view line) noexcept {
+  ::AcquireSRWLockExclusive(&diagnostics_lock);
   try {
     std::string line_with_end(line);
     line_with_end += "\r\n";
@@ -453,6 +480,7 @@ void WriteDiagnosticLine(std::string_view line) noexcept {
   } catch (...) {
     // Out of memory: the line is lost, nothing else.
   }
+  ::ReleaseSRWLockExclusive(&diagnostics_lock);
 }
 
 }  // namespace openvr_api::platform

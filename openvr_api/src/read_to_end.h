@@ -14,15 +14,14 @@ namespace openvr_api {
 
 // Reads until end of file through read_chunk(destination, capacity, error), which returns the
 // number of bytes read, 0 at end of file, or a negative number after setting error. The result
-// is a FileRead whose changed_while_read and modified the caller decides, a FileTooLarge or a
-// FileUnreadable. expected_size is the size the file had when it was opened; the file may
-// change meanwhile, so the loop never trusts it and gives up as soon as more than max_size
-// bytes arrive.
+// is read (changed_while_read and modified are the caller's to set), too large or unreadable.
+// expected_size is the size the file had when it was opened; the file may change meanwhile, so the
+// loop never trusts it and gives up as soon as more than max_size bytes arrive.
 template <typename ReadChunk>
-platform::FileContents ReadToEnd(std::uint64_t expected_size, std::size_t max_size,
-                                 ReadChunk read_chunk) {
+platform::FileRead ReadToEnd(std::uint64_t expected_size, std::size_t max_size,
+                             ReadChunk read_chunk) {
   if (expected_size > max_size) {
-    return platform::FileTooLarge{expected_size};
+    return {.result = platform::FileRead::Result::kTooLarge, .size = expected_size};
   }
   // One byte beyond the expected size, so that growth is seen without a further allocation.
   std::string contents(static_cast<std::size_t>(expected_size) + 1, '\0');
@@ -30,7 +29,7 @@ platform::FileContents ReadToEnd(std::uint64_t expected_size, std::size_t max_si
   for (;;) {
     if (size == contents.size()) {
       if (size > max_size) {
-        return platform::FileTooLarge{size};
+        return {.result = platform::FileRead::Result::kTooLarge, .size = size};
       }
       contents.resize(std::min(size * 2, max_size + 1));
     }
@@ -40,12 +39,12 @@ platform::FileContents ReadToEnd(std::uint64_t expected_size, std::size_t max_si
       break;
     }
     if (count < 0) {
-      return platform::FileUnreadable{error};
+      return {.result = platform::FileRead::Result::kUnreadable, .error = error};
     }
     size += static_cast<std::size_t>(count);
   }
   contents.resize(size);
-  return platform::FileRead{std::move(contents), false, std::nullopt};
+  return {.contents = std::move(contents)};
 }
 
 }  // namespace openvr_api

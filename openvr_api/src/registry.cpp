@@ -5,42 +5,58 @@
 
 #include "platform.h"
 #include "registry_text.h"
+#include "trace.h"
 
 namespace openvr_api {
 namespace {
 
 using Json = nlohmann::json;
 
+// What a JSON value is, in words.
+constexpr std::string_view kObject = "an object";
+constexpr std::string_view kArray = "an array";
+constexpr std::string_view kString = "a string";
+
 // Follows the parser's events and keeps only what decides the answer and explains it, without
-// building a document: the top level's type; the last "runtime" key's value type, that array's
-// first element and a few of its later ones; and what an earlier "runtime" key held. The whole
-// text is still parsed, so that a file that is not JSON is never used.
-class FirstRuntimeFinder {
+// building a document: the top level's kind; the last "runtime" key's value kind, that array's
+// first entries and what an earlier "runtime" key held; and a few top-level keys, for a file
+// without "runtime". The whole text is still parsed, so that a file that is not JSON is never
+// used.
+class RegistryReader {
  public:
-  explicit FirstRuntimeFinder(std::string_view text) : text_(text) {}
+  explicit RegistryReader(std::string_view text) : text_(text) {}
 
   // Each handler returns true to go on parsing.
-  bool null() { return Scalar(JsonType::kNull); }
-  bool boolean(bool /*value*/) { return Scalar(JsonType::kBoolean); }
-  bool number_integer(Json::number_integer_t /*value*/) { return Scalar(JsonType::kNumber); }
-  bool number_unsigned(Json::number_unsigned_t /*value*/) { return Scalar(JsonType::kNumber); }
+  bool null() { return Scalar("null"); }
+  bool boolean(bool /*value*/) { return Scalar("a boolean"); }
+  bool number_integer(Json::number_integer_t /*value*/) { return Scalar("a number"); }
+  bool number_unsigned(Json::number_unsigned_t /*value*/) { return Scalar("a number"); }
   bool number_float(Json::number_float_t /*value*/, const Json::string_t& /*text*/) {
-    return Scalar(JsonType::kNumber);
+    return Scalar("a number");
   }
   bool string(Json::string_t& value) {
-    if (std::string* const kept = Value(JsonType::kString)) {
+    if (std::string* const kept = Value(kString)) {
       *kept = std::move(value);
     }
     return true;
   }
   bool binary(Json::binary_t& /*value*/) { return true; }  // never produced by JSON text
   bool start_object(std::size_t /*size*/) {
-    Value(JsonType::kObject);
+    Value(kObject);
     ++depth_;
     return true;
   }
   bool key(Json::string_t& name) {
-    runtime_is_next_ = depth_ == 1 && name == "runtime";
+    if (depth_ == 1) {
+      runtime_is_next_ = name == "runtime";
+      if (!runtime_is_next_ && close_key_.empty() && IsMisspeltRuntime(name)) {
+        close_key_ = name;
+      }
+      if (keys_.size() < kListedKeys) {
+        keys_.push_back(std::move(name));
+      }
+      ++key_count_;
+    }
     return true;
   }
   bool end_object() {
@@ -48,124 +64,197 @@ class FirstRuntimeFinder {
     return true;
   }
   bool start_array(std::size_t /*size*/) {
-    const bool is_runtime = runtime_is_next_;
-    Value(JsonType::kArray);
-    if (is_runtime) {
+    if (depth_ == 1 && runtime_is_next_) {
       in_runtime_array_ = true;
     }
+    Value(kArray);
     ++depth_;
     return true;
   }
   bool end_array() {
-    --depth_;
-    if (depth_ == 1) {
+    if (--depth_ == 1) {
       in_runtime_array_ = false;
     }
     return true;
   }
   bool parse_error(std::size_t position, const std::string& /*last_token*/,
                    const nlohmann::detail::exception& error) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 5: <reason>": the
-    // position and the reason are what a reader needs.
-    const std::string_view message = error.what();
-    constexpr std::string_view kLead = "parse error at ";
-    const std::size_t lead = message.find(kLead);
-    json_error_ = ParseErrorInWords(
-        text_, position,
-        lead == std::string_view::npos ? message : message.substr(lead + kLead.size()));
+    json_error_ = JsonErrorInWords(text_, position, error.what());
     return false;
   }
 
-  RegisteredRuntime Result() && {
+  RegistryText Result() && {
+    RegistryText result;
     if (json_error_) {
-      return registry::InvalidJson{std::move(*json_error_)};
+      result.problem = "the registry file is not valid JSON: " + *json_error_;
+      result.invalid_json = true;
+    } else if (top_ != kObject) {
+      result.problem = "the registry file holds " + std::string(top_) + ", not a JSON object";
+    } else if (runtime_kind_.empty()) {
+      result.problem = NoRuntimeKey();
+    } else if (runtime_kind_ != kArray) {
+      result.problem =
+          "the registry file's \"runtime\" is " + std::string(runtime_kind_) + ", not an array";
+      if (runtime_kind_ == kString) {
+        Append(result.problem, ": write the path in brackets, \"runtime\": [");
+        Append(result.problem, Quoted{runtime_value_});
+        Append(result.problem, "]");
+      }
+    } else if (entries_.empty()) {
+      result.problem = "the registry file's \"runtime\" array is empty";
+    } else if (!entries_.front().IsPath()) {
+      result.problem = "the first element of the registry file's \"runtime\" array is " +
+                       std::string(entries_.front().kind) + ", not a string";
     }
-    if (top_ != JsonType::kObject) {
-      return registry::NotAnObject{top_};
+    if (overridden_keys_ > 0) {
+      result.overridden = "the registry file has ";
+      Append(result.overridden, static_cast<std::uint64_t>(overridden_keys_ + 1));
+      Append(result.overridden, " \"runtime\" keys, and only the last one counts: ");
+      Append(result.overridden, overridden_keys_ == 1 ? "the earlier one, " : "the first one, ");
+      Append(result.overridden, first_key_held_);
+      Append(result.overridden, ", is overridden");
     }
-    if (!runtime_type_) {
-      return registry::NoRuntimeKey{};
-    }
-    if (*runtime_type_ != JsonType::kArray) {
-      return registry::RuntimeNotAnArray{*runtime_type_, std::move(overridden_)};
-    }
-    if (!first_type_) {
-      return registry::RuntimeEmpty{std::move(overridden_)};
-    }
-    if (*first_type_ != JsonType::kString) {
-      return registry::FirstNotAString{*first_type_, std::move(later_), std::move(overridden_)};
-    }
-    return registry::Found{std::move(first_), std::move(later_), std::move(overridden_)};
+    result.entries = std::move(entries_);
+    result.entry_count = entry_count_;
+    return result;
   }
 
  private:
-  bool Scalar(JsonType type) {
-    Value(type);
+  static constexpr std::size_t kListedKeys = 5;
+
+  bool Scalar(std::string_view kind) {
+    Value(kind);
     return true;
   }
 
-  // Notes a value's type where it matters; where to keep it when it is a string worth keeping.
-  std::string* Value(JsonType type) {
+  // Notes a value's kind where it matters; returns where to keep it when it is a string worth
+  // keeping.
+  std::string* Value(std::string_view kind) {
     if (depth_ == 0) {
-      top_ = type;
+      top_ = kind;
     } else if (depth_ == 1 && runtime_is_next_) {
       runtime_is_next_ = false;
-      if (runtime_type_ && overridden_.count++ == 0) {
-        overridden_.type = *runtime_type_;
-        overridden_.first_type = first_type_;
-        overridden_.first = std::move(first_);
+      if (!runtime_kind_.empty() && overridden_keys_++ == 0) {
+        first_key_held_ = WhatTheKeyHeld();
       }
-      runtime_type_ = type;
-      first_type_.reset();
-      first_.clear();
-      later_ = {};
+      runtime_kind_ = kind;
+      runtime_value_.clear();
+      entries_.clear();
+      entry_count_ = 0;
+      return &runtime_value_;
     } else if (depth_ == 2 && in_runtime_array_) {
-      if (!first_type_) {
-        first_type_ = type;
-        return &first_;
-      }
-      ++later_.count;
-      if (later_.named.size() < registry::kNamedLaterEntries) {
-        later_.named.push_back({type, {}});
-        return &later_.named.back().path;
+      if (entry_count_++ < RegistryText::kKeptEntries) {
+        entries_.push_back({"", kind});
+        return &entries_.back().path;
       }
     }
     return nullptr;
   }
 
+  // What the "runtime" key read so far held: "which names "/opt/vr" first", ...
+  std::string WhatTheKeyHeld() const {
+    std::string words;
+    if (runtime_kind_ != kArray) {
+      Append(words, "which is ");
+      Append(words, runtime_kind_);
+    } else if (entries_.empty()) {
+      Append(words, "which is an empty array");
+    } else if (!entries_.front().IsPath()) {
+      Append(words, "whose first entry is ");
+      Append(words, entries_.front().kind);
+    } else {
+      Append(words, "which names ");
+      Append(words, Quoted{entries_.front().path});
+      Append(words, " first");
+    }
+    return words;
+  }
+
+  // Why there is no "runtime" key: the key the user probably meant, or the keys there are.
+  std::string NoRuntimeKey() const {
+    std::string words = "the registry file has no \"runtime\" key";
+    if (!close_key_.empty()) {
+      Append(words, ", but a key ");
+      Append(words, Quoted{close_key_});
+      Append(words, ": rename it \"runtime\"");
+      return words;
+    }
+    if (keys_.empty()) {
+      return words;
+    }
+    Append(words, keys_.size() == 1 ? "; its only key is " : "; its keys are ");
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      Append(words, i == 0 ? "" : ", ");
+      Append(words, Quoted{keys_[i]});
+    }
+    if (key_count_ > keys_.size()) {
+      Append(words, " and ");
+      Append(words, static_cast<std::uint64_t>(key_count_ - keys_.size()));
+      Append(words, " more");
+    }
+    return words;
+  }
+
+  // Whether name is "runtime" but for ASCII case, or for one letter added, missing or changed,
+  // or two neighbouring letters swapped.
+  static bool IsMisspeltRuntime(std::string_view name) {
+    constexpr std::string_view kRuntime = "runtime";
+    std::string lower(name);
+    for (char& c : lower) {
+      c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view s = lower;
+    std::size_t i = 0;
+    while (i < s.size() && i < kRuntime.size() && s[i] == kRuntime[i]) {
+      ++i;
+    }
+    const auto same_after = [&](std::size_t in_s, std::size_t in_runtime) {
+      return s.substr(std::min(in_s, s.size())) ==
+             kRuntime.substr(std::min(in_runtime, kRuntime.size()));
+    };
+    return same_after(i, i) || same_after(i + 1, i + 1) || same_after(i + 1, i) ||
+           same_after(i, i + 1) ||
+           (i + 1 < s.size() && i + 1 < kRuntime.size() && s[i] == kRuntime[i + 1] &&
+            s[i + 1] == kRuntime[i] && same_after(i + 2, i + 2));
+  }
+
   std::string_view text_;
   std::size_t depth_ = 0;
-  JsonType top_ = JsonType::kNull;
+  std::string_view top_ = "null";
   bool runtime_is_next_ = false;
   bool in_runtime_array_ = false;
-  std::optional<JsonType> runtime_type_;
-  std::optional<JsonType> first_type_;
-  std::string first_;
-  registry::LaterEntries later_;
-  registry::OverriddenKeys overridden_;
+  std::string_view runtime_kind_;  // empty until a "runtime" key
+  std::string runtime_value_;      // its value, when it is a string
+  std::vector<RuntimeEntry> entries_;
+  std::size_t entry_count_ = 0;
+  std::size_t overridden_keys_ = 0;
+  std::string first_key_held_;
+  std::vector<std::string> keys_;
+  std::size_t key_count_ = 0;
+  std::string close_key_;
   std::optional<std::string> json_error_;
 };
 
 // UTF-16 and UTF-32 by their byte-order mark, else by the zero bytes that such an encoding
 // gives the first characters of a JSON text, which are ASCII.
-std::optional<TextEncoding> OtherUnicodeEncoding(std::string_view text) {
+std::string_view OtherUnicodeEncoding(std::string_view text) {
   const auto starts_with = [text](std::string_view prefix) { return text.starts_with(prefix); };
   using namespace std::string_view_literals;
   if (starts_with("\xff\xfe\0\0"sv) ||
       (text.size() >= 4 && text[0] != '\0' && text.substr(1, 3) == "\0\0\0"sv)) {
-    return TextEncoding::kUtf32LittleEndian;
+    return "UTF-32 (little endian)";
   }
   if (starts_with("\0\0\xfe\xff"sv) ||
       (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != '\0')) {
-    return TextEncoding::kUtf32BigEndian;
+    return "UTF-32 (big endian)";
   }
   if (starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
-    return TextEncoding::kUtf16LittleEndian;
+    return "UTF-16 (little endian)";
   }
   if (starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
-    return TextEncoding::kUtf16BigEndian;
+    return "UTF-16 (big endian)";
   }
-  return std::nullopt;
+  return "";
 }
 
 }  // namespace
@@ -184,17 +273,23 @@ std::string RegistryPath(std::string_view user_config_folder) {
   return path;
 }
 
-RegisteredRuntime FirstRegisteredRuntime(std::string_view registry_contents) {
-  if (const std::optional<TextEncoding> encoding = OtherUnicodeEncoding(registry_contents)) {
-    return registry::NotUtf8{*encoding};
+RegistryText ParseRegistry(std::string_view text) {
+  RegistryText result;
+  if (text.empty()) {
+    result.problem = "the registry file is empty: register the runtime again, or delete the file";
+  } else if (const std::string_view encoding = OtherUnicodeEncoding(text); !encoding.empty()) {
+    result.problem =
+        "the registry file is encoded in " + std::string(encoding) + ", but it must be UTF-8";
+  } else if (std::optional<std::string> nul = NulByteError(text)) {
+    result.problem = "the registry file is not valid JSON: " + *nul;
+    result.invalid_json = true;
+  } else {
+    RegistryReader reader(text);
+    Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true,
+                    /*ignore_comments=*/false);
+    result = std::move(reader).Result();
   }
-  if (std::optional<std::string> nul = NulByteError(registry_contents)) {
-    return registry::InvalidJson{std::move(*nul)};
-  }
-  FirstRuntimeFinder finder(registry_contents);
-  Json::sax_parse(registry_contents, &finder, nlohmann::json::input_format_t::json,
-                  /*strict=*/true, /*ignore_comments=*/false);
-  return std::move(finder).Result();
+  return result;
 }
 
 }  // namespace openvr_api

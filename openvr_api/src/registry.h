@@ -3,10 +3,8 @@
 #define OPENVR_API_REGISTRY_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace openvr_api {
@@ -14,86 +12,37 @@ namespace openvr_api {
 // Registry files larger than this are not read.
 inline constexpr std::size_t kMaxRegistrySize = std::size_t{1024} * 1024;
 
-// The folder that holds the registry file inside the user's configuration folder.
+// The folder that holds the registry file inside the user's configuration folder, and the file.
 std::string RegistryFolder(std::string_view user_config_folder);
-
-// The full path of the registry file inside the user's configuration folder.
 std::string RegistryPath(std::string_view user_config_folder);
 
-enum class JsonType { kObject, kArray, kString, kNumber, kBoolean, kNull };
-
-// Unicode encodings other than UTF-8, told apart by their byte-order mark or by where the zero
-// bytes of the first characters fall.
-enum class TextEncoding {
-  kUtf16LittleEndian,
-  kUtf16BigEndian,
-  kUtf32LittleEndian,
-  kUtf32BigEndian
+// An entry of the "runtime" array: a path, or a value of another kind ("a number", ...).
+struct RuntimeEntry {
+  std::string path;
+  std::string_view kind;
+  bool IsPath() const { return kind == "a string"; }
 };
 
-// What the registry says about the runtime applications load: the first entry of its
-// "runtime" array, or why there is none, and what the trace needs to explain it. Every other key
-// is ignored; of repeated keys the last counts.
-namespace registry {
-
-// The later entries of the "runtime" array that are kept, to be named on the trace.
-inline constexpr std::size_t kNamedLaterEntries = 8;
-
-// An entry of the "runtime" array after the first.
-struct LaterEntry {
-  JsonType type;
-  std::string path;  // the entry when it is a string
-};
-// The entries of the "runtime" array after the first: how many there are, and the first
-// kNamedLaterEntries of them.
-struct LaterEntries {
-  std::size_t count = 0;
-  std::vector<LaterEntry> named;
-};
-// Earlier top-level "runtime" keys, which the last one overrides: how many there are, and what
-// the first of them holds.
-struct OverriddenKeys {
-  std::size_t count = 0;
-  JsonType type = JsonType::kNull;
-  std::optional<JsonType> first_type;  // its array's first entry, when it is a non-empty array
-  std::string first;                   // that entry, when it is a string
+// What the text of a registry file says about the runtime applications load: the entries of its
+// last top-level "runtime" array, of which the first counts, or why there is none. Every other
+// key is ignored.
+struct RegistryText {
+  // The first entries of the array, at most kKeptEntries of them; and how many there are.
+  static constexpr std::size_t kKeptEntries = 9;
+  std::vector<RuntimeEntry> entries;
+  std::size_t entry_count = 0;
+  // Why the text names no usable first entry, as a sentence for the trace; empty when the first
+  // entry is a path.
+  std::string problem;
+  // Whether the problem is that the text is not JSON (or not UTF-8), which a program that is
+  // still writing the file leaves.
+  bool invalid_json = false;
+  // What an earlier "runtime" key, which the last one overrides, held, as a sentence for the
+  // trace; empty when there is one key.
+  std::string overridden;
 };
 
-struct Found {
-  std::string runtime;
-  LaterEntries later;
-  OverriddenKeys overridden;
-};
-struct NotUtf8 {
-  TextEncoding encoding;
-};
-struct InvalidJson {
-  std::string error;  // where and why the text is not JSON
-};
-struct NotAnObject {
-  JsonType found;
-};
-struct NoRuntimeKey {};
-struct RuntimeNotAnArray {
-  JsonType found;
-  OverriddenKeys overridden;
-};
-struct RuntimeEmpty {
-  OverriddenKeys overridden;
-};
-struct FirstNotAString {
-  JsonType found;
-  LaterEntries later;
-  OverriddenKeys overridden;
-};
-}  // namespace registry
-
-using RegisteredRuntime =
-    std::variant<registry::Found, registry::NotUtf8, registry::InvalidJson, registry::NotAnObject,
-                 registry::NoRuntimeKey, registry::RuntimeNotAnArray, registry::RuntimeEmpty,
-                 registry::FirstNotAString>;
-
-RegisteredRuntime FirstRegisteredRuntime(std::string_view registry_contents);
+RegistryText ParseRegistry(std::string_view text);
 
 }  // namespace openvr_api
 

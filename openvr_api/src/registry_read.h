@@ -2,7 +2,6 @@
 #ifndef OPENVR_API_REGISTRY_READ_H
 #define OPENVR_API_REGISTRY_READ_H
 
-#include <optional>
 #include <string>
 
 #include "platform.h"
@@ -11,10 +10,10 @@
 
 namespace openvr_api {
 
-// The registry file as last read, and what it says when it could be read.
+// The registry file as last read, and what its text says when it could be read.
 struct RegistryRead {
-  platform::FileContents file;
-  std::optional<RegisteredRuntime> registered;  // set when file is a FileRead
+  platform::FileRead file;
+  RegistryText text;  // when file.result is kRead
 };
 
 // Reads the registry file in the user's configuration folder. Programs that register or switch
@@ -22,7 +21,7 @@ struct RegistryRead {
 // changed while it was read, or held by another program, and the file system shows that a
 // program may be at work on it (the file or its folder changed a moment ago, say; an empty file
 // shows it in itself), the file is read again until it settles: until it is valid JSON that did
-// not change while it was read.
+// not change while it was read. A registry whose folder is missing is final at once.
 // It is read again as soon as something changes in its folder, and after growing pauses.
 // The wait gives up when the file has not changed for half a second, and after one second in
 // all. Otherwise what was read is final at once. Each wait goes on the trace.

@@ -1,7 +1,7 @@
 #include "registry_text.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cstdint>
 
 #include "trace.h"
@@ -10,21 +10,25 @@
 namespace openvr_api {
 namespace {
 
-// "line 2, column 5" for the byte at offset: lines and columns counted from 1, in bytes, as the
-// JSON parser counts them.
-std::string PositionOf(std::string_view text, std::size_t offset) {
-  const std::string_view before = text.substr(0, offset);
-  const std::size_t line_start = before.rfind('\n') + 1;  // 0 when no line feed comes before
-  std::string position = "line ";
-  Append(position, static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1);
-  Append(position, ", column ");
-  Append(position, static_cast<std::uint64_t>(offset - line_start + 1));
-  return position;
+constexpr std::size_t npos = std::string_view::npos;
+
+// "line 2, column 5" for the last of the first bytes_read bytes of text, counted as the JSON
+// parser counts: from 1, in bytes; a line feed begins a line at column 0, and reading past the
+// end counts as one more byte.
+std::string LineAndColumn(std::string_view text, std::size_t bytes_read) {
+  const std::string_view read = text.substr(0, bytes_read);
+  const std::size_t line_start = read.rfind('\n') + 1;  // 0 when no line feed comes before
+  std::string words = "line ";
+  Append(words, static_cast<std::uint64_t>(std::count(read.begin(), read.end(), '\n')) + 1);
+  Append(words, ", column ");
+  Append(words, static_cast<std::uint64_t>(bytes_read - line_start));
+  return words;
 }
 
-// The same, with the offset from the start of the file as a hex editor shows it.
+// The same for the byte at offset, with the offset from the start of the file as a hex editor
+// shows it.
 std::string PositionAndOffsetOf(std::string_view text, std::size_t offset) {
-  std::string position = PositionOf(text, offset);
+  std::string position = LineAndColumn(text, offset + 1);
   Append(position, " (offset ");
   Append(position, static_cast<std::uint64_t>(offset));
   Append(position, ")");
@@ -55,53 +59,119 @@ std::optional<std::size_t> FirstNonUtf8Byte(std::string_view text) {
   return std::nullopt;
 }
 
-// Offset of the last byte before offset that is not white space, or nullopt.
-std::optional<std::size_t> PreviousToken(std::string_view text, std::size_t offset) {
-  const std::size_t found = text.substr(0, offset).find_last_not_of(" \t\r\n");
-  return found == std::string_view::npos ? std::nullopt : std::optional(found);
+// Offset of the last byte before offset that is not white space, or npos.
+std::size_t PreviousToken(std::string_view text, std::size_t offset) {
+  return text.substr(0, offset).find_last_not_of(" \t\r\n");
 }
 
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-// What the parser names when it meets the start of a value where it expected the end of an
-// array or object.
-constexpr std::array<std::string_view, 7> kValueStarts{"unexpected string literal",
-                                                       "unexpected number literal",
-                                                       "unexpected true literal",
-                                                       "unexpected false literal",
-                                                       "unexpected null literal",
-                                                       "unexpected '['",
-                                                       "unexpected '{'"};
-
-// The likely cause of the parser's complaint, shown by the text around the byte at offset,
-// where the parser stopped; empty when the text shows none.
-std::string LikelyCause(std::string_view text, std::size_t offset, std::string_view reason) {
-  const char at = text[offset];
-  const char next = offset + 1 < text.size() ? text[offset + 1] : '\0';
-  if (Contains(reason, "invalid literal") &&
-      (at == '#' || (at == '/' && (next == '/' || next == '*')))) {
-    return "JSON has no comments: remove the comment";
-  }
-  if (Contains(reason, "after backslash") || Contains(reason, "must be followed by 4 hex digits")) {
-    // The trace shows a backslash doubled, as JSON needs it.
-    return "a backslash in JSON starts an escape: a Windows path needs \\ between its folders, as "
-           "in C:\\vr\\runtime";
-  }
-  if ((at == ']' || at == '}') && Contains(reason, std::string("unexpected '") + at + "'")) {
-    if (const std::optional<std::size_t> comma = PreviousToken(text, offset);
-        comma && text[*comma] == ',') {
-      return std::string("a comma before '") + at + "', at " + PositionOf(text, *comma) +
-             ", which JSON does not allow after the last entry: remove it";
+// Where the token whose last byte is at `end` begins: a string at its opening quote (one that no
+// backslash escapes), a number or a literal at its first character.
+std::size_t TokenStart(std::string_view text, std::size_t end) {
+  const auto escaped = [text](std::size_t quote) {
+    const std::size_t run = quote - (text.substr(0, quote).find_last_not_of('\\') + 1);
+    return run % 2 == 1;
+  };
+  if (text[end] == '"') {
+    for (std::size_t at = end; at-- > 0;) {
+      if (text[at] == '"' && !escaped(at)) {
+        return at;
+      }
     }
   }
-  if ((Contains(reason, "; expected ']'") || Contains(reason, "; expected '}'")) &&
-      std::any_of(kValueStarts.begin(), kValueStarts.end(),
-                  [reason](std::string_view start) { return Contains(reason, start); })) {
-    return "a comma is missing between this entry and the one before it";
+  const auto in_literal = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '+' || c == '-';
+  };
+  while (end > 0 && in_literal(text[end]) && in_literal(text[end - 1])) {
+    --end;
   }
-  return "";
+  return end;
+}
+
+// What encloses offset `end` of a text that is valid JSON before it: the innermost '[' or '{'
+// still open ('\0' at the top level), or, when the top-level array or object closed before, the
+// offset of its last byte.
+struct Nesting {
+  char innermost = '\0';
+  std::size_t top_level_end = std::string_view::npos;
+};
+Nesting NestingAt(std::string_view text, std::size_t end) {
+  std::string open;
+  bool in_string = false;
+  for (std::size_t at = 0; at < end; ++at) {
+    const char c = text[at];
+    if (in_string) {
+      at += c == '\\' ? 1 : 0;
+      in_string = c != '"';
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      open += c;
+    } else if ((c == ']' || c == '}') && !open.empty()) {
+      open.pop_back();
+      if (open.empty()) {
+        return {.innermost = '\0', .top_level_end = at};
+      }
+    }
+  }
+  return {.innermost = open.empty() ? '\0' : open.back()};
+}
+
+// Whether the byte at `at` is where an escape went wrong: the byte after a backslash, or after
+// "\u" and fewer than four hex digits.
+bool IsBadEscape(std::string_view text, std::size_t at) {
+  const std::string_view before = text.substr(0, at);
+  if ((at - (before.find_last_not_of('\\') + 1)) % 2 == 1) {
+    return true;
+  }
+  const std::size_t hex_start = before.find_last_not_of("0123456789abcdefABCDEF") + 1;
+  return at - hex_start < 4 && before.substr(0, hex_start).ends_with("\\u");
+}
+
+bool StartsAValue(char c) { return std::string_view("\"[{-0123456789tfn").find(c) != npos; }
+bool EndsAValue(char c) { return std::string_view("\"]}0123456789el").find(c) != npos; }
+
+// The likely mistake shown by the bytes of the text up to offset `at`, where the parser stopped;
+// empty when they show none.
+std::string LikelyMistake(std::string_view text, std::size_t at) {
+  const char c = text[at];
+  const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+  if (c == '#' || (c == '/' && (next == '/' || next == '*'))) {
+    return "JSON has no comments: remove the comment";
+  }
+  if (IsBadEscape(text, at)) {
+    return "a backslash in JSON starts an escape: a Windows path needs \\\\ between its folders, "
+           "as in C:\\\\vr\\\\runtime";
+  }
+  if (c == '\t') {
+    return "a tab inside a string must be written \\t";
+  }
+  if (c == '\n' || c == '\r') {
+    return "a line break inside a string: its closing quote may be missing";
+  }
+  const std::size_t previous = PreviousToken(text, at);
+  if ((c == ']' || c == '}') && previous != npos && text[previous] == ',') {
+    return std::string("a comma before '") + c + "', at " + LineAndColumn(text, previous + 1) +
+           ", which JSON does not allow after the last entry: remove it";
+  }
+  const std::size_t start = TokenStart(text, at);
+  const Nesting nesting = NestingAt(text, start);
+  if (nesting.top_level_end != npos) {
+    return std::string("the file goes on after its JSON ") +
+           (text[nesting.top_level_end] == '}' ? "object" : "array") + " ends at " +
+           LineAndColumn(text, nesting.top_level_end + 1) + ": remove what follows";
+  }
+  const std::size_t before = PreviousToken(text, start);
+  if (nesting.innermost == '\0' || !StartsAValue(text[start]) || before == npos ||
+      !EndsAValue(text[before])) {
+    return "";
+  }
+  // In an object, a string that follows '{' or ',' is a key, which a colon must follow.
+  const std::size_t before_key = PreviousToken(text, TokenStart(text, before));
+  if (nesting.innermost == '{' && text[before] == '"' && before_key != npos &&
+      (text[before_key] == '{' || text[before_key] == ',')) {
+    return "a colon is missing after the key before this value";
+  }
+  return "a comma is missing between this entry and the one before it";
 }
 
 }  // namespace
@@ -114,8 +184,8 @@ std::optional<std::string> NulByteError(std::string_view text) {
   return PositionAndOffsetOf(text, nul) + ": a NUL byte, which no JSON text holds";
 }
 
-std::string ParseErrorInWords(std::string_view text, std::size_t position,
-                              std::string_view parser_message) {
+std::string JsonErrorInWords(std::string_view text, std::size_t position,
+                             std::string_view parser_message) {
   if (const std::optional<std::size_t> bad_byte = FirstNonUtf8Byte(text)) {
     std::string words = PositionAndOffsetOf(text, *bad_byte) + ": the file is not UTF-8: byte 0x";
     AppendHex<2>(words, static_cast<unsigned char>(text[*bad_byte]));
@@ -124,24 +194,23 @@ std::string ParseErrorInWords(std::string_view text, std::size_t position,
         "PowerShell 5.1's Set-Content writes one): save the file again as UTF-8";
     return words;
   }
-  // "line 1, column 5: syntax error while parsing value - ...": the parser's position, then
-  // its reason.
-  const std::size_t reason_start = parser_message.find(": ");
-  if (position == 0 || position > text.size() || !parser_message.starts_with("line ") ||
-      reason_start == std::string_view::npos) {
-    return std::string(parser_message);
+  // The parser's reason, after where it found it ("... at line 1, column 5: <reason>"), which
+  // the words give from the text itself.
+  std::string_view reason = parser_message;
+  if (const std::size_t where_ends = reason.find(": "); where_ends != std::string_view::npos) {
+    reason.remove_prefix(where_ends + 2);
   }
-  const std::string_view reason = parser_message.substr(reason_start + 2);
-  const std::string cause = LikelyCause(text, position - 1, reason);
-  if (cause.empty()) {
-    return std::string(parser_message);
+  std::string words = LineAndColumn(text, position) + ": ";
+  const std::string mistake =
+      position > 0 && position <= text.size() ? LikelyMistake(text, position - 1) : "";
+  if (mistake.empty()) {
+    Append(words, Escaped{reason});
+    return words;
   }
-  std::string words(parser_message.substr(0, reason_start));
-  words += ": ";
-  words += cause;
-  words += " (";
-  words += reason;
-  words += ")";
+  Append(words, mistake);
+  Append(words, " (");
+  Append(words, Escaped{reason});
+  Append(words, ")");
   return words;
 }
 

@@ -13,13 +13,14 @@ namespace openvr_api {
 // parser takes a NUL for the end of the text, so it must be looked for first.
 std::optional<std::string> NulByteError(std::string_view text);
 
-// The JSON parser's complaint about text, "line 3, column 7: <reason>", given the 1-based offset
-// of the last byte it read. A text that is not UTF-8 is said to be so, with where its first bad
-// byte is; otherwise the likely cause goes beside the reason when the text around that byte
-// shows one: a comment, a comma before ']' or '}', a comma missing between two entries, a
-// single backslash.
-std::string ParseErrorInWords(std::string_view text, std::size_t position,
-                              std::string_view parser_message);
+// "line 3, column 7: <likely mistake> (<reason>)" for a text that the JSON parser refused once it
+// had read position bytes of it (one more than there are at its end). A text that is not UTF-8
+// is said to be so, with where its first bad byte is. Otherwise the mistake comes from the
+// text's own bytes at and before that position, when they show one: a comment, a comma too many
+// or missing, a colon missing, a single backslash, a tab or a line break in a string, text after
+// the JSON value. The parser's message gives only the reason.
+std::string JsonErrorInWords(std::string_view text, std::size_t position,
+                             std::string_view parser_message);
 
 }  // namespace openvr_api
 

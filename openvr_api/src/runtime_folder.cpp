@@ -1,11 +1,12 @@
 #include "runtime_folder.h"
 
+#include <array>
 #include <cstdint>
+
+#include "trace.h"
 
 namespace openvr_api {
 namespace {
-
-using platform::FileType;
 
 // Why a path that is not absolute was written so, when the path shows it.
 std::string_view WhyNotAbsolute(std::string_view path, PathSource source) {
@@ -28,31 +29,60 @@ std::string_view WhyNotAbsolute(std::string_view path, PathSource source) {
   return "it would depend on the working directory";
 }
 
+// Why a path with spaces at its ends is refused, and whether it would do without them; nullopt
+// without such spaces.
+std::optional<std::string> SpacesAtTheEnds(const std::string& path) {
+  const bool leading = path.front() == ' ';
+  const bool trailing = path.back() == ' ';
+  if (!leading && !trailing) {
+    return std::nullopt;
+  }
+  const std::size_t first = path.find_first_not_of(' ');
+  const std::string trimmed =
+      first == std::string::npos ? "" : path.substr(first, path.find_last_not_of(' ') + 1 - first);
+  std::string words = leading && trailing ? "begins and ends with a space"
+                      : leading           ? "begins with a space"
+                                          : "ends with a space";
+  Append(words, ", so it is refused: without spaces at its ends it would be ");
+  Append(words, Quoted{trimmed});
+  const bool usable = platform::IsAbsolutePath(trimmed) && platform::IsDirectory(trimmed);
+  Append(words, usable ? ", an existing folder: remove the spaces"
+                       : ", which is no existing "
+                         "folder either");
+  return words;
+}
+
 // The JSON escape that puts a control character into a string, where a Windows path with single
 // backslashes has one: "C:\runtime" holds a carriage return.
-std::optional<std::string_view> EscapeInPath(std::string_view path) {
+std::string_view EscapeInPath(std::string_view path) {
+  constexpr std::array<std::pair<char, std::string_view>, 5> kEscapes{{
+      {'\b', "\\b is a backspace"},
+      {'\f', "\\f is a form feed"},
+      {'\n', "\\n is a line feed"},
+      {'\r', "\\r is a carriage return"},
+      {'\t', "\\t is a tab"},
+  }};
   for (const char c : path) {
-    switch (c) {
-      case '\b':
-        return "\\b is a backspace";
-      case '\f':
-        return "\\f is a form feed";
-      case '\n':
-        return "\\n is a line feed";
-      case '\r':
-        return "\\r is a carriage return";
-      case '\t':
-        return "\\t is a tab";
-      default:
-        break;
+    for (const auto& [control, escape] : kEscapes) {
+      if (c == control) {
+        return escape;
+      }
     }
   }
-  return std::nullopt;
+  return "";
+}
+
+// Whether a path looks written for Windows, even with a control character where a backslash was:
+// a drive letter, or backslashes.
+bool LooksLikeAWindowsPath(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive || path.find('\\') != std::string_view::npos;
 }
 
 std::optional<std::string> Refusal(const std::string& path, PathSource source) {
   if (path.empty()) {
-    return std::string("is empty, so it is refused");
+    return "is empty, so it is refused";
   }
   // The answer is one line: a line break would make it two, or, at the end, be cut off by the
   // shell's $(...) and name another folder.
@@ -70,8 +100,8 @@ std::optional<std::string> Refusal(const std::string& path, PathSource source) {
     return words;
   }
   if (!platform::IsAbsolutePath(path)) {
-    return "is not an absolute path, so it is refused: " +
-           std::string(WhyNotAbsolute(path, source));
+    return SpacesAtTheEnds(path).value_or("is not an absolute path, so it is refused: " +
+                                          std::string(WhyNotAbsolute(path, source)));
   }
   // Windows finds such a folder without the last characters, but every path below it keeps
   // them, so nothing in the runtime could be opened.
@@ -88,63 +118,46 @@ std::optional<std::string> Refusal(const std::string& path, PathSource source) {
   }
   const platform::PathType found = platform::TypeOfPath(path);
   if (!found.type) {
+    if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
+      return spaces;
+    }
     std::string words = "is not an existing directory: ";
     Append(words, found.error);
+    if (const std::optional<std::string> folder = platform::UnsearchableFolder(path, found.error)) {
+      Append(words, ": this user may not search the folder ");
+      Append(words, Quoted{*folder});
+      Append(words, " (no x permission)");
+    }
     return words;
   }
-  if (*found.type != FileType::kDirectory) {
-    return "is " + std::string(Describe(*found.type)) + ", not a directory, so it is refused";
+  if (*found.type != platform::FileType::kDirectory) {
+    return "is " + std::string(FileTypeInWords(*found.type)) +
+           ", not a directory, so it is refused";
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::string_view Describe(FileType type) {
-  switch (type) {
-    case FileType::kRegularFile:
-      return "a regular file";
-    case FileType::kDirectory:
-      return "a directory";
-    case FileType::kNamedPipe:
-      return "a named pipe";
-    case FileType::kCharacterDevice:
-      return "a character device";
-    case FileType::kBlockDevice:
-      return "a block device";
-    case FileType::kSocket:
-      return "a socket";
-    case FileType::kOther:
-      break;
-  }
-  return "an unknown kind of file";
+std::string_view FileTypeInWords(platform::FileType type) {
+  constexpr std::array<std::string_view, 7> kWords{
+      "a regular file", "a directory", "a named pipe",           "a character device",
+      "a block device", "a socket",    "an unknown kind of file"};
+  return kWords.at(static_cast<std::size_t>(type));
 }
 
-std::optional<std::string> RuntimeFolderRefusal(const std::string& path, PathSource source) {
+std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSource source) {
   std::optional<std::string> refusal = Refusal(path, source);
-  if (!refusal || source != PathSource::kRegistry) {
-    return refusal;
-  }
-  // JSON text cannot hold a control character in a string except through an escape.
-  if (const std::optional<std::string_view> escape = EscapeInPath(path)) {
+  // JSON text holds a control character in a string only through an escape, which a Windows
+  // path with single backslashes makes.
+  if (const std::string_view escape = EscapeInPath(path);
+      refusal && source == PathSource::kRegistry && !escape.empty() &&
+      LooksLikeAWindowsPath(path)) {
     Append(*refusal, "; in JSON, ");
-    Append(*refusal, *escape);
+    Append(*refusal, escape);
     Append(*refusal, ": a Windows path needs \\\\ between its folders, as in C:\\\\vr\\\\runtime");
   }
   return refusal;
-}
-
-bool IsRuntimeFolder(const std::string& path, PathSource source, const Trace& trace) {
-  const std::optional<std::string> refusal = RuntimeFolderRefusal(path, source);
-  if (!refusal) {
-    return true;
-  }
-  if (path.empty()) {
-    trace.Line("the runtime path ", *refusal);
-  } else {
-    trace.Line("the runtime path ", Quoted{path}, " ", *refusal);
-  }
-  return false;
 }
 
 }  // namespace openvr_api

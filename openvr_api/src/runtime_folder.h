@@ -8,23 +8,19 @@
 #include <string_view>
 
 #include "platform.h"
-#include "trace.h"
 
 namespace openvr_api {
 
 // What a path names, in words: "a regular file", "a directory", ...
-std::string_view Describe(platform::FileType type);
+std::string_view FileTypeInWords(platform::FileType type);
 
 // Where a runtime path came from: the advice for a refused one depends on it.
 enum class PathSource { kOverride, kRegistry };
 
-// Why path cannot be the runtime's folder, in words that follow the path on the trace ("is not
-// an absolute path, so it is refused: ..."), or nullopt when it can: it is absolute, names an
-// existing directory as written, and holds no line break or NUL.
-std::optional<std::string> RuntimeFolderRefusal(const std::string& path, PathSource source);
-
-// Whether path can be the runtime's folder; the trace says why not.
-bool IsRuntimeFolder(const std::string& path, PathSource source, const Trace& trace);
+// Why path cannot be the runtime's folder, in words that follow the quoted path on the trace
+// ("is not an absolute path, so it is refused: ..."), or nullopt when it can: it is absolute,
+// names an existing directory as written, and holds no line break or NUL.
+std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSource source);
 
 }  // namespace openvr_api
 

@@ -98,16 +98,16 @@ void CheckAgreesWithDocument(std::string_view contents) {
   const nlohmann::json document = nlohmann::json::parse(contents, nullptr, false);
   // The document's parser stops at a NUL byte as at the end of the text; no JSON text holds one.
   const bool is_json = !document.is_discarded() && contents.find('\0') == std::string_view::npos;
-  const openvr_api::RegisteredRuntime registered = openvr_api::FirstRegisteredRuntime(contents);
-  const auto* const found = std::get_if<openvr_api::registry::Found>(&registered);
-  // A file in UTF-16 or UTF-32 is never valid JSON text either.
-  const bool refused_as_text =
-      std::holds_alternative<openvr_api::registry::InvalidJson>(registered) ||
-      std::holds_alternative<openvr_api::registry::NotUtf8>(registered);
+  const openvr_api::RegistryText registered = openvr_api::ParseRegistry(contents);
+  // A file in UTF-16 or UTF-32, or an empty one, is never valid JSON text either.
+  const bool refused_as_text = registered.invalid_json ||
+                               registered.problem.starts_with("the registry file is encoded in") ||
+                               contents.empty();
   Check(is_json != refused_as_text,
         "the registry reader and a JSON document agree on what is JSON");
   Check((is_json ? FirstRuntimeOfDocument(document) : std::nullopt) ==
-            (found != nullptr ? std::optional(found->runtime) : std::nullopt),
+            (registered.problem.empty() ? std::optional(registered.entries.front().path)
+                                        : std::nullopt),
         "the registry reader and a JSON document agree on the first runtime");
 }
 

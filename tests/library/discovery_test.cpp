@@ -213,7 +213,7 @@ TEST_P(RegistryKindTest, IsNoRuntimeAndDoesNotBlock) {
   GetParam().create(registry, root());
   const Answer answer = Ask();
   EXPECT_EQ(answer.path, std::nullopt);
-  ExpectContains(answer.trace, "openvr_api: the registry file " + GetParam().reason + "\n");
+  ExpectContains(answer.trace, Expand("openvr_api: the registry file " + GetParam().reason + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const auto& registry, const auto& root) {
                                        std::filesystem::create_symlink(root / "missing", registry);
                                      },
-                                     "does not exist: No such file or directory"},
+                                     "is a symbolic link to \"{root}/missing\", which does not "
+                                     "exist: No such file or directory"},
                     RegistryKindCase{"FolderIsAFile",
                                      [](const auto& registry, const auto&) {
                                        std::filesystem::remove(registry.parent_path());

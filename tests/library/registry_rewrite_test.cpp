@@ -4,6 +4,7 @@
 // unless it is empty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,34 @@ int Sum(const std::vector<int>& numbers) {
   }
   return sum;
 }
+
+// While it lives, the process has exactly one free file descriptor.
+class OneFreeDescriptor {
+ public:
+  OneFreeDescriptor() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lower = saved_;
+    lower.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &lower);
+    for (int fd = 0; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+      taken_.push_back(fd);
+    }
+    ::close(taken_.back());
+    taken_.pop_back();
+  }
+  ~OneFreeDescriptor() {
+    for (const int fd : taken_) {
+      ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  OneFreeDescriptor(const OneFreeDescriptor&) = delete;
+  OneFreeDescriptor& operator=(const OneFreeDescriptor&) = delete;
+
+ private:
+  rlimit saved_{};
+  std::vector<int> taken_;
+};
 
 // The runtime as VR_GetRuntimePath reports it in one call, or "" for none.
 std::string AskOnce() {
@@ -189,6 +218,7 @@ struct StallCase {
   std::size_t written_before_the_stall;  // bytes of the registry, out of all of them
   bool times_still_old;    // the file system still shows old times, as it may while truncating
   const char* first_wait;  // how the first wait's trace line begins
+  bool one_free_descriptor = false;  // the caller has only one, which the folder watch takes
 };
 
 class StalledWriterTest : public RegistryRewriteTest,
@@ -228,7 +258,12 @@ TEST_P(StalledWriterTest, IsWaitedFor) {
       finish();
     }
   });
+  std::optional<OneFreeDescriptor> descriptors;
+  if (GetParam().one_free_descriptor) {
+    descriptors.emplace();
+  }
   const std::string answer = AskOnce();
+  descriptors.reset();
   const std::string traced = trace.Take();
   finish();
 
@@ -245,7 +280,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StallCase{"TruncatedWithTheOldTimesStillShown", 0, true,
                               "is empty, so it is read again within 1 ms: a program may be "
                               "writing it\n"},
-                    StallCase{"HalfWritten", 20, false, "is not valid JSON, and it changed "}),
+                    StallCase{"HalfWritten", 20, false, "is not valid JSON, and it changed "},
+                    // No read while the watch holds the one descriptor is final.
+                    StallCase{"EmptiedLongAgoWithOneFreeDescriptor", 0, true,
+                              "is empty, so it is read again within 1 ms: a program may be "
+                              "writing it\n",
+                              true}),
     CaseName());
 
 // --- A registry that stays broken
@@ -287,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenCase{"EmptiedAnHourAgo", "", -3600s,
                                "is empty, so it is read again within 1 ms: a program may be "
                                "writing it\n",
-                               "the registry file is empty\n"}),
+                               "the registry file is empty: register the runtime again, or "
+                               "delete the file\n"}),
     CaseName());
 
 // --- A registry left as it is: answered at once, without reading it again
@@ -295,8 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct LeftAsItIsCase {
   const char* name;
   std::optional<std::string> contents;  // nullopt: the folder without a registry
-  std::chrono::seconds offset;          // of the file's and its folder's times from now
+  std::chrono::seconds offset;          // of the file's and its folders' times from now
   std::string reason;                   // how the trace's line on the file begins
+  bool without_its_folder = false;      // the registry's folder is missing too
 };
 
 class LeftAsItIsTest : public RegistryRewriteTest,
@@ -304,6 +346,9 @@ class LeftAsItIsTest : public RegistryRewriteTest,
 
 // Every step has one line, and none is a wait.
 TEST_P(LeftAsItIsTest, IsAnsweredAtOnce) {
+  if (GetParam().without_its_folder) {
+    std::filesystem::remove_all(registry().parent_path());
+  }
   PutRegistry(GetParam().contents, GetParam().offset);
   const std::string traced = AskForNoRuntime();
   ExpectContains(traced, Expand("openvr_api: VR_OVERRIDE is not set, so the registry is read\n"
@@ -319,13 +364,17 @@ TEST_P(LeftAsItIsTest, IsAnsweredAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeftAsItIsTest,
-    testing::Values(LeftAsItIsCase{"BrokenAnHourAgo", R"({ "runtime": [ ")", -3600s,
-                                   kBrokenAtItsEnd},
-                    LeftAsItIsCase{"RemovedAnHourAgo", std::nullopt, -3600s,
-                                   "the registry file does not exist: No such file or directory\n"},
-                    // A clock far behind the file system's must not make every ask wait.
-                    LeftAsItIsCase{"BrokenAnHourAheadOfTheClock", R"({ "runtime": [ ")", 3600s,
-                                   kBrokenAtItsEnd}),
+    testing::Values(
+        LeftAsItIsCase{"BrokenAnHourAgo", R"({ "runtime": [ ")", -3600s, kBrokenAtItsEnd},
+        LeftAsItIsCase{"RemovedAnHourAgo", std::nullopt, -3600s,
+                       "the registry file does not exist: No such file or directory\n"},
+        // A clock far behind the file system's must not make every ask wait.
+        LeftAsItIsCase{"BrokenAnHourAheadOfTheClock", R"({ "runtime": [ ")", 3600s,
+                       kBrokenAtItsEnd},
+        // Programs that save their settings in the configuration folder change it
+        // often: with no registry folder, nobody is writing a registry.
+        LeftAsItIsCase{"NoRegistryFolderInAConfigurationFolderChangedJustNow", std::nullopt, 0s,
+                       "the registry file does not exist: No such file or directory\n", true}),
     CaseName());
 
 }  // namespace

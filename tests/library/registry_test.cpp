@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         RegistryCase{"TrailingGarbage", R"({"runtime": ["{runtime}"]} x)", std::nullopt,
                      kInvalidJson},
         RegistryCase{"EmptyFile", "", std::nullopt,
-                     " ms in all\nopenvr_api: the registry file is empty\n"},
+                     " ms in all\nopenvr_api: the registry file is empty: register the runtime "
+                     "again, or delete the file\n"},
         RegistryCase{"ErrorOnLaterLine", "{\n  \"runtime\": [\n    \"{runtime}\",,\n  ]\n}",
                      std::nullopt, "the registry file is not valid JSON: line 3, column "},
         RegistryCase{"TopLevelArray", R"([{"runtime": ["{runtime}"]}])", std::nullopt,

@@ -1,6 +1,6 @@
 // What the trace tells a user to change in a registry as people leave it: later entries, a
-// repeated "runtime" key, hand edits that break the JSON, paths written for a shell or another
-// system, and a file saved in a legacy code page.
+// repeated "runtime" key, hand edits that break the JSON or misname the key, paths written for a
+// shell or another system or with spaces at their ends, and a file saved in a legacy code page.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,7 +20,10 @@ struct TraceCase {
 
 class RegistryTraceTest : public DiscoveryFixture, public testing::TestWithParam<TraceCase> {
  protected:
-  RegistryTraceTest() { std::filesystem::create_directories(root() / "second"); }
+  RegistryTraceTest() {
+    std::filesystem::create_directories(root() / "second");
+    std::filesystem::create_directories(root() / "spaced ");
+  }
 };
 
 TEST_P(RegistryTraceTest, SaysWhatToChange) {
@@ -222,6 +225,117 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {kNotJson + "line 1, column "},
                   {"comment", "comma", "backslash"}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    MoreHandEdits, RegistryTraceTest,
+    testing::Values(
+        // The parser's own words ask for a backslash that the trace would show doubled.
+        TraceCase{"RawTabInAPath",
+                  "{\"runtime\": [\"{root}/a\tb\"]}",
+                  std::nullopt,
+                  {kNotJson + "line 1, column ", ": a tab inside a string must be written \\t ("},
+                  {}},
+        TraceCase{"TwoObjects",
+                  "{\"runtime\": [\"{runtime}\"]}\n{\"runtime\": [\"{runtime}\"]}",
+                  std::nullopt,
+                  {kNotJson + "line 2, column 1: the file goes on after its JSON object ends at "
+                              "line 1, column ",
+                   ": remove what follows (syntax error"},
+                  {}},
+        TraceCase{"StrayBrace",
+                  "{\n  \"runtime\": [\"{runtime}\"]\n}\n}\n",
+                  std::nullopt,
+                  {kNotJson + "line 4, column 1: the file goes on after its JSON object ends at "
+                              "line 3, column 1: remove what follows"},
+                  {}},
+        TraceCase{"JunkAfterTheObject",
+                  R"({"runtime": ["{runtime}"]} x)",
+                  std::nullopt,
+                  {"the file goes on after its JSON object ends at line 1, column "},
+                  {}},
+        TraceCase{"ColonMissing",
+                  R"({"runtime" ["{runtime}"]})",
+                  std::nullopt,
+                  {kNotJson + "line 1, column 12: a colon is missing after the key before this "
+                              "value ("},
+                  {"comma"}},
+        TraceCase{"KeyInCapitals",
+                  R"({"Runtime": ["{runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has no \"runtime\" key, but a key \"Runtime\": "
+                   "rename it \"runtime\"\n"},
+                  {}},
+        TraceCase{"KeyWithALetterAdded",
+                  R"({"version": 1, "runtimes": ["{runtime}"]})",
+                  std::nullopt,
+                  {"has no \"runtime\" key, but a key \"runtimes\": rename it"},
+                  {}},
+        TraceCase{"KeyWithLettersSwapped",
+                  R"({"rutnime": ["{runtime}"]})",
+                  std::nullopt,
+                  {"has no \"runtime\" key, but a key \"rutnime\": rename it"},
+                  {}},
+        TraceCase{"KeyWithALetterMissing",
+                  R"({"rntime": ["{runtime}"]})",
+                  std::nullopt,
+                  {"has no \"runtime\" key, but a key \"rntime\": rename it"},
+                  {}},
+        TraceCase{"KeyFarFromRuntime",
+                  R"({"config": [], "log": [], "version": 1, "jsonid": "x", "paths": ["{runtime}"],
+                      "drivers": null})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has no \"runtime\" key; its keys are \"config\", "
+                   "\"log\", \"version\", \"jsonid\", \"paths\" and 1 more\n"},
+                  {"rename"}},
+        TraceCase{"OneKeyFarFromRuntime",
+                  R"({"runtime_paths": ["{runtime}"]})",
+                  std::nullopt,
+                  {"has no \"runtime\" key; its only key is \"runtime_paths\"\n"},
+                  {}},
+        TraceCase{"RuntimeAsAString",
+                  R"({"runtime": "{runtime}"})",
+                  std::nullopt,
+                  {"openvr_api: the registry file's \"runtime\" is a string, not an array: write "
+                   "the path in brackets, \"runtime\": [\"{runtime}\"]\n"},
+                  {}}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    SpacesAndLineBreaks, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"LeadingSpace",
+                  R"({"runtime": [" {runtime}"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \" {runtime}\" begins with a space, so it is "
+                   "refused: without spaces at its ends it would be \"{runtime}\", an existing "
+                   "folder: remove the spaces\n"},
+                  {"working directory"}},
+        TraceCase{"TrailingSpace",
+                  R"({"runtime": ["{runtime} "]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"{runtime} \" ends with a space, so it is "
+                   "refused: without spaces at its ends it would be \"{runtime}\", an existing "
+                   "folder"},
+                  {"not an existing directory"}},
+        TraceCase{"SpacesAndNothingWithout",
+                  R"({"runtime": [" {root}/missing "]})",
+                  std::nullopt,
+                  {"begins and ends with a space, so it is refused: without spaces at its ends it "
+                   "would be \"{root}/missing\", which is no existing folder either\n"},
+                  {}},
+        TraceCase{"FolderWhoseNameEndsInASpace",
+                  R"({"runtime": ["{root}/spaced "]})",
+                  "{root}/spaced ",
+                  {},
+                  {"with a space"}},
+        // Only a path that looks written for Windows was meant to hold a backslash.
+        TraceCase{"LineBreakInALinuxPath",
+                  R"({"runtime": ["/opt/vr\nruntime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"/opt/vr\\nruntime\" holds a line break at byte "
+                   "7, so it is refused: the answer must be one line\n"},
+                  {"Windows"}}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
