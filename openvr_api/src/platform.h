@@ -87,7 +87,7 @@ using WallClockTime = std::chrono::system_clock::time_point;
 
 // What reading a whole regular file of bounded size found.
 struct FileRead {
-  enum class Result { kRead, kMissing, kNotRegular, kUnreadable, kTooLarge };
+  enum class Result { kRead, kMissing, kNotRegular, kUnreadable, kTooLarge, kUntrusted };
   Result result = Result::kRead;
   std::string contents{};                   // kRead
   bool changed_while_read = false;          // kRead: its size or modification time moved meanwhile
@@ -96,6 +96,7 @@ struct FileRead {
                                             // kUnreadable
   FileType type = FileType::kOther;         // kNotRegular: what is there instead; never read
   std::uint64_t size = 0;                   // kTooLarge: its size, or as much as was read of it
+  std::string distrust{};                   // kUntrusted: who else may change it, and the remedy
 };
 
 // The contents of the regular file at path, unless it holds more than max_size bytes. A named
@@ -103,6 +104,9 @@ struct FileRead {
 // opened for reading, so that such a file is not even opened (one put there in between is
 // opened without waiting, and not read); in a process with more rights than the user who
 // started it, the file is opened with that user's rights, and read only when that user owns it.
+// On Linux a file that a user other than the process's own (or root) may change is not read:
+// one that others may write, or a user or group through an ACL, or that another user owns, in
+// itself or in a folder from its own up to the home folder (or the root, outside it).
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size);
 
 // What a failure to open or read a file may mean: that another program holds it (a sharing or
@@ -142,6 +146,7 @@ class FolderWatch {
 struct PathType {
   std::optional<FileType> type;
   SystemError error;
+  bool others_may_write = false;  // Linux: any user may change what is in it
 };
 PathType TypeOfPath(const std::string& path);
 

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_trust_linux.h"
 #include "platform.h"
 #include "read_to_end.h"
 
@@ -186,6 +187,10 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, bool privile
   if (::fcntl(file.get(), F_SETFL, kReadFlags) != 0) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
+  if (std::optional<std::string> distrust = WhoElseMayChange(file.get(), status, path)) {
+    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(*distrust)};
+  }
+
   const int fd = file.get();
   FileRead read = ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
                             [fd](char* destination, std::size_t capacity, SystemError& error) {
@@ -384,7 +389,9 @@ PathType TypeOfPath(const std::string& path) {
   if (::stat(path.c_str(), &status) != 0) {
     return PathType{.type = std::nullopt, .error = LastError()};
   }
-  return PathType{.type = TypeOf(status.st_mode), .error = {}};
+  return PathType{.type = TypeOf(status.st_mode),
+                  .error = {},
+                  .others_may_write = MayBeWrittenByOthers(status)};
 }
 
 std::optional<std::string> LinkTarget(const std::string& path) {

@@ -63,6 +63,9 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       trace.Line("the registry file holds ", file.size, " bytes, more than the limit of ",
                  kMaxRegistrySize, " (1 MiB), so it is not read");
       break;
+    case Result::kUntrusted:
+      trace.Line("the registry file is not trusted: ", file.distrust);
+      break;
     case Result::kRead:
       break;
   }
@@ -144,6 +147,13 @@ std::optional<std::string> RegisteredRuntime(const std::string& config_folder, c
   if (!IsUsable(runtime, PathSource::kRegistry, trace)) {
     TraceLaterEntries(text, /*first_used=*/false, trace);
     return std::nullopt;
+  }
+  // The runtime's folder is the runtime's own business, unlike the registry: on a drive mounted
+  // for every user to write, it is still used.
+  if (trace.IsOn() && platform::TypeOfPath(runtime).others_may_write) {
+    trace.Line(
+        "the runtime folder may be changed by any user; it is used all the same, as it is "
+        "the runtime's own, but anybody may change what the runtime runs");
   }
   TraceLaterEntries(text, /*first_used=*/true, trace);
   return runtime;

@@ -159,7 +159,8 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
   // A program built for another machine is started through the emulator.
-  std::vector<std::string> argument_strings = kEmulator;
+  std::vector<std::string> argument_strings = options.wrapper;
+  argument_strings.insert(argument_strings.end(), kEmulator.begin(), kEmulator.end());
   argument_strings.push_back(program);
   argument_strings.insert(argument_strings.end(), options.arguments.begin(),
                           options.arguments.end());

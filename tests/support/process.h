@@ -18,6 +18,8 @@ enum class OutputStream {
 
 struct ProcessOptions {
   std::vector<std::string> arguments = {};
+  // A command that starts the program (and its emulator) in its place, as setpriv does.
+  std::vector<std::string> wrapper = {};
   // The child's whole environment, apart from a few variables that only configure the test
   // machinery (PATH and the sanitizers' options).
   std::map<std::string, std::string> environment = {};
