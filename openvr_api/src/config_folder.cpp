@@ -1,5 +1,6 @@
 #include "config_folder.h"
 
+#include "other_registries.h"
 #include "platform.h"
 
 namespace openvr_api {
@@ -12,11 +13,20 @@ struct FolderFound {
   std::string_view source;
 };
 
-// The folder, named on the trace with where its base came from.
+// The folder, named on the trace with where its base came from, and whose it is in a sandbox.
 std::string ChosenFolder(const FolderFound& found, const Trace& trace) {
   std::string folder(found.base);
   folder += found.subfolder;
-  trace.Line("configuration folder: ", Quoted{folder}, " (from ", found.source, ")");
+  if (trace.IsOn()) {
+    std::string whose;
+    if (const Sandbox sandbox = SandboxOfThisProcess(); !sandbox.kind.empty()) {
+      Append(whose, ": the sandbox's own, of the ");
+      Append(whose, sandbox.kind);
+      Append(whose, " ");
+      Append(whose, Escaped{sandbox.application});
+    }
+    trace.Line("configuration folder: ", Quoted{folder}, " (from ", found.source, ")", whose);
+  }
   return folder;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime_discovery.h"
 
 #include "config_folder.h"
+#include "other_registries.h"
 #include "platform.h"
 #include "registry.h"
 #include "registry_read.h"
@@ -169,7 +170,11 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   if (!config_folder) {
     return std::nullopt;
   }
-  return RegisteredRuntime(*config_folder, trace);
+  std::optional<std::string> runtime = RegisteredRuntime(*config_folder, trace);
+  if (!runtime) {
+    TraceOtherRegistries(RegistryPath(*config_folder), trace);
+  }
+  return runtime;
 }
 
 }  // namespace openvr_api

@@ -1,0 +1,184 @@
+// Other registries in processes of their own: inside a Flatpak sandbox as bubblewrap makes one
+// (a root of its own, /usr read-only, /.flatpak-info, and the user's registry folder bound onto
+// the sandbox's own where the application may see it); root started through sudo by a user of
+// a password database that only the sandbox sees; and, with the trace off, no look at any of
+// them, as strace shows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "emulator.h"
+#include "process.h"
+#include "temporary_folder.h"
+
+namespace {
+
+std::string FileContents(const std::string& path) {
+  std::ostringstream contents;
+  contents << std::ifstream(path).rdbuf();
+  return contents.str();
+}
+
+// Skips the test where bubblewrap cannot make a sandbox.
+#define SKIP_WITHOUT_BUBBLEWRAP()                                                             \
+  if (RunProcess("bwrap", {.arguments = {"--ro-bind", "/", "/", "true"}}).exit_status != 0) { \
+    GTEST_SKIP() << "bubblewrap (bwrap) is not installed, or may not make namespaces here";   \
+  }
+
+class OtherRegistriesProcessTest : public testing::Test {
+ protected:
+  OtherRegistriesProcessTest() {
+    std::filesystem::permissions(root(), std::filesystem::perms(0755));
+    std::filesystem::create_directories(runtime());
+    std::filesystem::create_directories(application_config());
+    WriteFile(home() + "/.config/openvr/openvrpaths.vrpath",
+              R"({ "runtime": [ ")" + runtime() + R"(" ] })");
+  }
+
+  std::string root() const { return folder_.path().string(); }
+  std::string home() const { return root() + "/home"; }
+  std::string runtime() const { return root() + "/runtime"; }
+  std::string application_folder() const { return home() + "/.var/app/org.example.Launcher"; }
+  std::string application_config() const { return application_folder() + "/config"; }
+
+  // print_runtime_path, traced, in a Flatpak sandbox whose /.flatpak-info grants filesystems.
+  ProcessResult RunInFlatpak(const std::string& filesystems, std::vector<std::string> binds) {
+    WriteFile(root() + "/flatpak-info",
+              "[Application]\nname=org.example.Launcher\n"
+              "runtime=runtime/org.example.Platform/x86_64/1\n\n"
+              "[Context]\nshared=network;ipc;\nfilesystems=" +
+                  filesystems + "\n");
+    std::vector<std::string> wrapper = {"bwrap",
+                                        "--ro-bind",
+                                        "/usr",
+                                        "/usr",
+                                        "--symlink",
+                                        "usr/lib",
+                                        "/lib",
+                                        "--symlink",
+                                        "usr/lib64",
+                                        "/lib64",
+                                        "--symlink",
+                                        "usr/bin",
+                                        "/bin",
+                                        "--proc",
+                                        "/proc",
+                                        "--dev",
+                                        "/dev",
+                                        "--ro-bind",
+                                        BINARY_DIR,
+                                        BINARY_DIR,
+                                        "--ro-bind",
+                                        root() + "/flatpak-info",
+                                        "/.flatpak-info",
+                                        "--bind",
+                                        application_folder(),
+                                        application_folder()};
+    wrapper.insert(wrapper.end(), binds.begin(), binds.end());
+    return RunProcess(PRINT_RUNTIME_PATH,
+                      {.wrapper = wrapper,
+                       .environment = {{"HOME", home()},
+                                       {"XDG_CONFIG_HOME", application_config()},
+                                       {"OPENVR_API_DEBUG", "1"}}});
+  }
+
+  TemporaryFolder folder_;
+};
+
+void ExpectContains(const std::string& text, const std::string& part) {
+  EXPECT_NE(text.find(part), std::string::npos) << "expected \"" << part << "\" in:\n" << text;
+}
+
+TEST_F(OtherRegistriesProcessTest, FlatpakWithoutTheUsersRegistry) {
+  SKIP_WITHOUT_BUBBLEWRAP();
+  const ProcessResult result = RunInFlatpak("xdg-download;!home;", {});
+  EXPECT_EQ(result.exit_status, 1);
+  ExpectContains(result.standard_error,
+                 "openvr_api: configuration folder: \"" + application_config() +
+                     "\" (from XDG_CONFIG_HOME): the sandbox's own, of the Flatpak application "
+                     "org.example.Launcher\n");
+  ExpectContains(result.standard_error,
+                 "openvr_api: inside the Flatpak sandbox of org.example.Launcher, the user's "
+                 "registry outside it is not visible: flatpak override --user "
+                 "--filesystem=xdg-config/openvr:ro org.example.Launcher makes it visible");
+}
+
+// Flatpak binds the user's registry folder onto the sandbox's own, read-only; the runtime's
+// folder is another matter.
+TEST_F(OtherRegistriesProcessTest, FlatpakWithTheUsersRegistryButNotTheRuntime) {
+  SKIP_WITHOUT_BUBBLEWRAP();
+  const std::vector<std::string> registry = {"--ro-bind", home() + "/.config/openvr",
+                                             application_config() + "/openvr"};
+  const ProcessResult result = RunInFlatpak("xdg-config/openvr:ro;", registry);
+  EXPECT_EQ(result.exit_status, 1);
+  ExpectContains(result.standard_error,
+                 "openvr_api: inside the Flatpak sandbox of org.example.Launcher, the runtime "
+                 "folder \"" +
+                     runtime() + "\" is not visible: flatpak override --user --filesystem=" +
+                     runtime() + ":ro org.example.Launcher makes it visible\n");
+
+  std::vector<std::string> both = registry;
+  both.insert(both.end(), {"--ro-bind", runtime(), runtime()});
+  const ProcessResult visible = RunInFlatpak("xdg-config/openvr:ro;", both);
+  EXPECT_EQ(visible.standard_output, runtime() + "\n") << visible.standard_error;
+}
+
+// Root's own registry is read, as sudo resets HOME; the user who ran sudo is found in the
+// password database, here one that only the sandbox sees.
+TEST_F(OtherRegistriesProcessTest, StartedThroughSudo) {
+  SKIP_WITHOUT_BUBBLEWRAP();
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "the program must run as root";
+  }
+  WriteFile(root() + "/passwd",
+            FileContents("/etc/passwd") + "vr-test:x:4242:4242:test user:" + home() + ":/bin/sh\n");
+  std::filesystem::create_directories(root() + "/root-home");
+  const ProcessResult result = RunProcess(
+      PRINT_RUNTIME_PATH,
+      {.wrapper = {"bwrap", "--bind", "/", "/", "--dev-bind", "/dev", "/dev", "--ro-bind",
+                   root() + "/passwd", "/etc/passwd"},
+       .environment = {
+           {"HOME", root() + "/root-home"}, {"SUDO_UID", "4242"}, {"OPENVR_API_DEBUG", "1"}}});
+  EXPECT_EQ(result.exit_status, 1);
+  ExpectContains(result.standard_error,
+                 "openvr_api: the program runs as root, so root's registry was read; the registry "
+                 "of vr-test (user 4242), who ran sudo, is \"" +
+                     home() + "/.config/openvr/openvrpaths.vrpath\", which names the runtime \"" +
+                     runtime() +
+                     "\" (an existing folder, as seen from here): run the program as that user, or "
+                     "name the runtime with sudo VR_OVERRIDE=<folder>\n");
+}
+
+// The files the program looked at, as strace logs them.
+std::string FilesLookedAt(const std::string& log, const std::map<std::string, std::string>& env) {
+  const ProcessResult result =
+      RunProcess(PRINT_RUNTIME_PATH,
+                 {.wrapper = {"strace", "-f", "-qq", "-e", "trace=%file,readlink", "-o", log},
+                  .environment = env});
+  EXPECT_EQ(result.exit_status, 1);
+  return FileContents(log);
+}
+
+TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
+  if (!kEmulator.empty() || RunProcess("strace", {.arguments = {"-V"}}).exit_status != 0) {
+    GTEST_SKIP() << "strace is not installed, or would trace the emulator";
+  }
+  std::filesystem::create_directories(home() + "/snap/example-launcher/current/.config/openvr");
+  std::map<std::string, std::string> environment = {
+      {"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/nothing"}, {"SUDO_UID", "4242"}};
+  const std::string silent = FilesLookedAt(root() + "/silent.log", environment);
+  for (const char* part : {"/.var/app", "/snap", ".flatpak-info", "/etc/passwd"}) {
+    EXPECT_EQ(silent.find(part), std::string::npos) << part << " looked at:\n" << silent;
+  }
+  environment["OPENVR_API_DEBUG"] = "1";
+  const std::string traced = FilesLookedAt(root() + "/traced.log", environment);
+  for (const char* part : {"/.var/app", "/snap", ".flatpak-info"}) {
+    EXPECT_NE(traced.find(part), std::string::npos) << part << " not looked at:\n" << traced;
+  }
+}
+
+}  // namespace
