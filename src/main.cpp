@@ -12,9 +12,10 @@
 namespace {
 
 #if defined(VR_RUNTIME_PATH_OWN_LIBRARY)
-// Our own library explains its search when asked to; another one may not know how.
+// Our own library explains its search when asked to; another one may not know how. The tool
+// reads no variable, so the words hold whether the trace is on or not.
 constexpr char kNoRuntimeMessage[] =
-    "vr-runtime-path: no OpenVR runtime found (set OPENVR_API_DEBUG=1 to see where the library "
+    "vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where it "
     "looked)\n";
 #else
 constexpr char kNoRuntimeMessage[] = "vr-runtime-path: no OpenVR runtime found\n";

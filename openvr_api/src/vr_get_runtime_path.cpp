@@ -7,9 +7,10 @@
 
 namespace {
 
-// Copies the path and its NUL when they fit, and says what the caller got.
-void Report(const std::string& runtime, uint32_t size_with_nul, char* buffer, uint32_t buffer_size,
-            const openvr_api::Trace& trace) {
+// Copies the path and its NUL into the caller's buffer when they fit (an empty string when they
+// do not, never a truncated path), and says on the trace what the caller got.
+void CopyForCaller(const std::string& runtime, uint32_t size_with_nul, char* buffer,
+                   uint32_t buffer_size, const openvr_api::Trace& trace) {
   using openvr_api::Quoted;
   if (buffer == nullptr || buffer_size == 0) {
     trace.Line("runtime found: ", Quoted{runtime}, "; the caller asked only for the size, ",
@@ -17,7 +18,11 @@ void Report(const std::string& runtime, uint32_t size_with_nul, char* buffer, ui
   } else if (size_with_nul <= buffer_size) {
     std::memcpy(buffer, runtime.c_str(), size_with_nul);
     trace.Line("runtime found: ", Quoted{runtime}, " (", size_with_nul,
-               " bytes with the NUL, for a buffer of ", buffer_size, ")");
+               " bytes with the NUL, for a buffer of ", buffer_size,
+               size_with_nul < buffer_size ? ")"
+                                           : ": it fills the whole buffer, which a caller that "
+                                             "keeps the last byte free, as vr-runtime-path does, "
+                                             "takes for no path)");
   } else {
     buffer[0] = '\0';  // never a truncated path
     trace.Line("runtime found: ", Quoted{runtime}, ", but the caller's buffer of ", buffer_size,
@@ -45,7 +50,7 @@ bool VR_GetRuntimePath(char* buffer, uint32_t buffer_size, uint32_t* required_si
     if (required_size != nullptr) {
       *required_size = size_with_nul;
     }
-    Report(*runtime, size_with_nul, buffer, buffer_size, trace);
+    CopyForCaller(*runtime, size_with_nul, buffer, buffer_size, trace);
     return true;
   } catch (...) {
     // No exception may unwind into a C caller; running out of memory means no answer.

@@ -66,8 +66,8 @@ TEST_F(EndToEndTest, PrintsTheOverride) {
 }
 
 const std::string kNoRuntimeMessage =
-    "vr-runtime-path: no OpenVR runtime found (set OPENVR_API_DEBUG=1 to see where the library "
-    "looked)\n";
+    "vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where "
+    "it looked)\n";
 
 // Bytes above 127, valid UTF-8 or not, pass through the library and the tool unchanged (on
 // machines where char is signed and where it is not).
@@ -131,7 +131,10 @@ TEST_F(EndToEndTest, DoesNotPrintAPathOf1023Bytes) {
   WriteRegistry(config_home(), RegistryNaming(FolderWithPathLength(1023).string()));
   const ProcessResult result = RunTool({{"OPENVR_API_DEBUG", "1"}});
   EXPECT_EQ(result.standard_output, "");
-  EXPECT_NE(result.standard_error.find("\" (1024 bytes with the NUL, for a buffer of 1024)\n"),
+  EXPECT_NE(result.standard_error.find(
+                "\" (1024 bytes with the NUL, for a buffer of 1024: it fills the whole buffer, "
+                "which a caller that keeps the last byte free, as vr-runtime-path does, takes for "
+                "no path)\nvr-runtime-path: no OpenVR runtime found"),
             std::string::npos)
       << result.standard_error;
   EXPECT_EQ(result.exit_status, 1);

@@ -59,10 +59,16 @@ TEST_P(BufferSizeTest, CopiesThePathOnlyWhenItFitsAndNeverTruncates) {
     if (*trace_setting == '0') {
       EXPECT_EQ(traced, "");
     } else if (GetParam().expect_copy) {
+      // A caller that keeps the last byte free, as the tool does, refuses a path that fills it.
       ExpectContains(traced, "openvr_api: runtime found: \"" + runtime().string() + "\" (" +
                                  std::to_string(size_with_nul()) +
                                  " bytes with the NUL, for a buffer of " +
-                                 std::to_string(buffer_size) + ")\n");
+                                 std::to_string(buffer_size) +
+                                 (buffer_size == size_with_nul()
+                                      ? ": it fills the whole buffer, which a caller that keeps "
+                                        "the last byte free, as vr-runtime-path does, takes for no "
+                                        "path)\n"
+                                      : ")\n"));
     } else {
       ExpectContains(traced, "openvr_api: runtime found: \"" + runtime().string() +
                                  "\", but the caller's buffer of " + std::to_string(buffer_size) +

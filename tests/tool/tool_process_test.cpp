@@ -18,8 +18,8 @@ using Environment = std::map<std::string, std::string>;
 
 // The tool under test is built against our own library, so it points to the library's trace.
 const std::string kNoRuntimeMessage =
-    "vr-runtime-path: no OpenVR runtime found (set OPENVR_API_DEBUG=1 to see where the library "
-    "looked)\n";
+    "vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where "
+    "it looked)\n";
 const std::string kWriteErrorMessage = "vr-runtime-path: cannot write to standard output";
 
 std::string Hex(std::string_view bytes) {

@@ -83,7 +83,7 @@ at_terminal() {
     "$work/terminal.raw" >"$work/terminal"
 }
 
-no_runtime_message=$'vr-runtime-path: no OpenVR runtime found (set OPENVR_API_DEBUG=1 to see where the library looked)\r\n'
+no_runtime_message=$'vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where it looked)\r\n'
 
 case "$case_name" in
   registry)
