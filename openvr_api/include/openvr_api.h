@@ -34,7 +34,13 @@ extern "C" {
  * directory, or it holds a line break) returns false and writes to neither buffer nor
  * *required_size.
  *
- * The path is UTF-8. The function is safe to call from several threads at once.
+ * The path is UTF-8. Each call reads the environment and the registry anew: calls from several
+ * threads at once are safe while no thread changes the environment. A call may wait up to about
+ * a second for another program to finish writing the registry: when the registry is empty,
+ * changes while it is read, is held by another program (Windows), or is missing or not valid
+ * JSON and changed a moment ago. With OPENVR_API_DEBUG set, a call writes
+ * its trace to standard error (on Windows also to the debugger), with SIGPIPE blocked in the
+ * calling thread while it writes. The function is not async-signal-safe.
  */
 OPENVR_API_EXPORT bool VR_GetRuntimePath(char* buffer, uint32_t buffer_size,
                                          uint32_t* required_size);

@@ -40,6 +40,9 @@ for binary in "$@"; do
         fail "$binary binds symbols lazily (no -z now: partial RELRO)"
       has "$program_headers" '^ *GNU_STACK .* RW +0x' || fail "$binary's stack is executable"
       has "$symbols" ' UND __stack_chk_fail' || fail "$binary has no stack protector"
+      # A versioned export, or reference to it, would stop the tool loading against another
+      # library of the same ABI.
+      has "$symbols" ' VR_GetRuntimePath@' && fail "$binary gives VR_GetRuntimePath a version"
       if has "$header" 'Machine: +(Advanced Micro Devices X86-64|Intel 80386)'; then
         control_flow_option=-fcf-protection
       elif has "$header" 'Machine: +AArch64'; then
