@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform.h"
 #include "trace.h"
@@ -19,52 +18,37 @@ namespace {
 // rootless containers show root's folders so. The kernel's default, which systems keep.
 constexpr uid_t kOverflowUserId = 65534;
 
-// The access ACL as the kernel gives it: a version, then entries of a tag, permissions and an ID,
-// little endian, as every system this library runs on is.
-constexpr const char* kAclAttribute = "system.posix_acl_access";
-constexpr std::size_t kAclHeaderSize = 4;
-constexpr std::size_t kAclEntrySize = 8;
-enum AclTag : std::uint16_t { kUser = 0x02, kOwningGroup = 0x04, kGroup = 0x08, kMask = 0x10 };
-constexpr std::uint16_t kWrite = 0x02;
-
+// The access ACL as the kernel gives it, little endian as every system this library runs on is:
+// a version, then entries of a tag, permissions and an ID.
 struct AclEntry {
   std::uint16_t tag;
   std::uint16_t permissions;
   std::uint32_t id;
 };
+struct Acl {
+  std::uint32_t version;
+  AclEntry entries[511];
+};
+enum AclTag : std::uint16_t { kUser = 0x02, kOwningGroup = 0x04, kGroup = 0x08, kMask = 0x10 };
+constexpr std::uint16_t kWrite = 0x02;
 
-AclEntry AclEntryAt(const char* acl, std::size_t index) {
-  AclEntry entry{};
-  const char* const at = acl + kAclHeaderSize + index * kAclEntrySize;
-  std::memcpy(&entry.tag, at, 2);
-  std::memcpy(&entry.permissions, at + 2, 2);
-  std::memcpy(&entry.id, at + 4, 4);
-  return entry;
-}
-
-// Who besides the owner an access ACL lets write ("user 1001", "group 100"), or "" for nobody.
-std::string AclWriter(const char* acl, std::size_t size, uid_t owner) {
-  const std::size_t count = (size - kAclHeaderSize) / kAclEntrySize;
-  std::uint16_t mask = 7;  // the most that named users and groups get
+// Who besides the owner the ACL's first count entries let write ("user 1001", "group 100", "its
+// group"), or "" for nobody.
+std::string AclWriter(const Acl& acl, std::size_t count, uid_t owner) {
+  std::uint16_t mask = 7;  // the most that named users and groups, and the group, get
   for (std::size_t i = 0; i < count; ++i) {
-    if (const AclEntry entry = AclEntryAt(acl, i); entry.tag == kMask) {
-      mask = entry.permissions;
-    }
+    mask = acl.entries[i].tag == kMask ? acl.entries[i].permissions : mask;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const AclEntry entry = AclEntryAt(acl, i);
-    if ((entry.permissions & mask & kWrite) == 0 || (entry.tag == kUser && entry.id == owner)) {
+    const AclEntry& entry = acl.entries[i];
+    if ((entry.permissions & mask & kWrite) == 0) {
       continue;
     }
-    std::string who;
-    if (entry.tag == kUser || entry.tag == kGroup) {
-      Append(who, entry.tag == kUser ? "user " : "group ");
-      Append(who, static_cast<std::uint64_t>(entry.id));
-    } else if (entry.tag == kOwningGroup) {
-      Append(who, "its group");
+    if (entry.tag == kOwningGroup) {
+      return "its group";
     }
-    if (!who.empty()) {
-      return who;
+    if (entry.tag == kGroup || (entry.tag == kUser && entry.id != owner)) {
+      return Words(entry.tag == kUser ? "user " : "group ", entry.id);
     }
   }
   return "";
@@ -86,54 +70,36 @@ bool IsTrustedOwner(uid_t owner) {
          sudo_user_id == owner;
 }
 
-// Who besides the trusted users may change what status describes, which is at path (open at fd,
-// or -1), and the command that stops it, which the path must follow: "may be changed by any user
-// (mode 0777): chmod o-w". nullopt when nobody may.
-std::optional<std::string> Distrust(const struct stat& status, const std::string& path, int fd) {
-  std::string words;
+// Who besides the trusted users may change what status describes, which is at path, and the
+// command that stops it, which the path must follow: "may be changed by any user (mode 0777):
+// chmod o-w". nullopt when nobody may.
+std::optional<std::string> Distrust(const struct stat& status, const std::string& path) {
   if (MayBeWrittenByOthers(status)) {
     const unsigned mode = status.st_mode & 07777;
-    Append(words, "may be changed by any user (mode ");
+    std::string words = "may be changed by any user (mode ";
     for (int shift = 9; shift >= 0; shift -= 3) {
       words += static_cast<char>('0' + ((mode >> shift) & 7));
     }
-    Append(words, "): chmod o-w");
-    return words;
+    return words + "): chmod o-w";
   }
   if (!IsTrustedOwner(status.st_uid)) {
-    Append(words, "is owned by user ");
-    Append(words, static_cast<std::uint64_t>(status.st_uid));
-    Append(words, ", not by this user (");
-    Append(words, static_cast<std::uint64_t>(::getuid()));
-    Append(words, ") or root: chown ");
-    Append(words, static_cast<std::uint64_t>(::getuid()));
-    return words;
+    return Words("is owned by user ", status.st_uid, ", not by this user (", ::getuid(),
+                 ") or root: chown ", ::getuid());
   }
-  char acl[4096];
-  const ssize_t size = fd >= 0 ? ::fgetxattr(fd, kAclAttribute, acl, sizeof acl)
-                               : ::getxattr(path.c_str(), kAclAttribute, acl, sizeof acl);
+  // Looked up by path: nobody else may change the folders, so the path names the file opened.
+  // Only the part that the call fills is read.
+  Acl acl;
+  const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl);
   // An ACL too large to look at is taken to let somebody write.
-  const std::string writer = size < 0 && errno == ERANGE ? "somebody"
-                             : size > static_cast<ssize_t>(kAclHeaderSize)
-                                 ? AclWriter(acl, static_cast<std::size_t>(size), status.st_uid)
-                                 : "";
+  const std::string writer =
+      size < 0 && errno == ERANGE ? "somebody"
+      : size > 0
+          ? AclWriter(acl, (static_cast<std::size_t>(size) - 4) / sizeof(AclEntry), status.st_uid)
+          : "";
   if (writer.empty()) {
     return std::nullopt;
   }
-  Append(words, "has an access ACL that lets ");
-  Append(words, writer);
-  Append(words, " change it: setfacl -b");
-  return words;
-}
-
-// "<subject> <why> "<path>" mends that".
-std::string Mended(std::string subject, std::string_view why, std::string_view path) {
-  Append(subject, " ");
-  Append(subject, why);
-  Append(subject, " ");
-  Append(subject, Quoted{path});
-  Append(subject, " mends that");
-  return subject;
+  return Words("has an access ACL that lets ", writer, " change it: setfacl -b");
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -158,20 +124,16 @@ std::string FolderOfFile(std::string path) {
 // The folder's own name, without the ".." that the walk up the folders added.
 std::string Resolved(const std::string& folder) {
   char* const resolved = ::realpath(folder.c_str(), nullptr);
-  if (resolved == nullptr) {
-    return folder;
-  }
-  std::string name(resolved);
+  std::string name = resolved == nullptr ? folder : resolved;
   std::free(resolved);
   return name;
 }
 
 }  // namespace
 
-std::optional<std::string> WhoElseMayChange(int fd, const struct stat& status,
-                                            const std::string& path) {
-  if (std::optional<std::string> why = Distrust(status, path, fd)) {
-    return Mended("it", *why, path);
+std::optional<std::string> WhoElseMayChange(const struct stat& status, const std::string& path) {
+  if (std::optional<std::string> why = Distrust(status, path)) {
+    return Words("it ", *why, " ", Quoted{path}, " mends that");
   }
   // The folders above, as the system finds them: "folder/.." is the parent of wherever a link
   // among the folders led.
@@ -184,12 +146,10 @@ std::optional<std::string> WhoElseMayChange(int fd, const struct stat& status,
     return std::nullopt;
   }
   for (;;) {
-    if (std::optional<std::string> why = Distrust(here, folder, -1)) {
+    if (std::optional<std::string> why = Distrust(here, folder)) {
       const std::string name = Resolved(folder);
-      std::string subject = "the folder ";
-      Append(subject, Quoted{name});
-      Append(subject, " on its path");
-      return Mended(std::move(subject), *why, name);
+      return Words("the folder ", Quoted{name}, " on its path ", *why, " ", Quoted{name},
+                   " mends that");
     }
     folder += "/..";
     struct stat parent {};

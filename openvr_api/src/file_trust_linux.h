@@ -18,13 +18,12 @@ inline bool MayBeWrittenByOthers(const struct stat& status) {
 }
 
 // Why a user other than the process's own, root (or root as a user namespace shows it) and, for
-// root started through sudo, the user who ran sudo, may change the file open at fd, which status
-// describes and which path names, or a folder from the one it is in (symbolic links followed) up
+// root started through sudo, the user who ran sudo, may change the file that status describes
+// and path names, or a folder from the one it is in (symbolic links followed) up
 // to the home folder, or to the root for a file outside it: who that is, and the command that
 // mends it. nullopt when nobody may. A folder or file that its group may write is trusted unless
 // it has an access ACL: proving the group private would cost a look-up in the group database.
-std::optional<std::string> WhoElseMayChange(int fd, const struct stat& status,
-                                            const std::string& path);
+std::optional<std::string> WhoElseMayChange(const struct stat& status, const std::string& path);
 
 }  // namespace openvr_api::platform
 

@@ -181,7 +181,7 @@ void TraceSudoUser(const std::string& registry_path, const Trace& trace) {
 }  // namespace
 
 Sandbox SandboxOfThisProcess() {
-  if constexpr (!platform::kUnixUsers) {
+  if constexpr (platform::kWindows) {
     return {};
   }
   const platform::FileRead info = platform::ReadRegularFile("/.flatpak-info", kMaxRegistrySize);
@@ -200,7 +200,7 @@ Sandbox SandboxOfThisProcess() {
 }
 
 void TraceOtherRegistries(const std::string& registry_path, const Trace& trace) {
-  if (!platform::kUnixUsers || !trace.IsOn()) {
+  if (platform::kWindows || !trace.IsOn()) {
     return;
   }
   if (const Sandbox sandbox = SandboxOfThisProcess(); !sandbox.kind.empty()) {

@@ -16,12 +16,11 @@
 namespace openvr_api::platform {
 
 #if defined(_WIN32)
+inline constexpr bool kWindows = true;
 inline constexpr char kPathSeparator = '\\';
-// Whether users have a home folder with sandboxed applications' folders, and sudo.
-inline constexpr bool kUnixUsers = false;
 #else
+inline constexpr bool kWindows = false;
 inline constexpr char kPathSeparator = '/';
-inline constexpr bool kUnixUsers = true;
 #endif
 
 // An error code of the operating system: errno on Linux, GetLastError() on Windows.
@@ -166,10 +165,6 @@ std::vector<std::string> FolderNames(const std::string& folder);
 
 // Whether path is absolute, so that its meaning does not depend on the working directory.
 bool IsAbsolutePath(std::string_view path);
-
-// Whether path is written for another system, as a Windows path (C:\..., \\server\...) is on
-// Linux.
-bool IsOtherSystemsPath(std::string_view path);
 
 // Whether the system drops characters from the end of path when it looks it up, so that what it
 // finds is not what the paths below it name: on Windows, a last name (other than "." and "..")

@@ -187,7 +187,7 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, bool privile
   if (::fcntl(file.get(), F_SETFL, kReadFlags) != 0) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
-  if (std::optional<std::string> distrust = WhoElseMayChange(file.get(), status, path)) {
+  if (std::optional<std::string> distrust = WhoElseMayChange(status, path)) {
     return {.result = FileRead::Result::kUntrusted, .distrust = std::move(*distrust)};
   }
 
@@ -395,13 +395,12 @@ PathType TypeOfPath(const std::string& path) {
 }
 
 std::optional<std::string> LinkTarget(const std::string& path) {
-  std::string target(PATH_MAX, '\0');
-  const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
-  if (size <= 0 || static_cast<std::size_t>(size) >= target.size()) {
+  char target[PATH_MAX];
+  const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) {
     return std::nullopt;
   }
-  target.resize(static_cast<std::size_t>(size));
-  return target;
+  return std::string(target, static_cast<std::size_t>(size));
 }
 
 // The real user's search permission, which is what the process looks up the path with.
@@ -420,29 +419,21 @@ std::optional<std::string> UnsearchableFolder(const std::string& path, SystemErr
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
+  dirent** entries = nullptr;
+  const int count = ::scandir(folder.c_str(), &entries, nullptr, nullptr);
   std::vector<std::string> names;
-  DIR* const listing = ::opendir(folder.c_str());
-  if (listing == nullptr) {
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    if (std::string_view name = entry->d_name; name != "." && name != "..") {
+  for (int i = 0; i < count; ++i) {
+    if (const std::string_view name = entries[i]->d_name; name != "." && name != "..") {
       names.emplace_back(name);
     }
+    std::free(entries[i]);
   }
-  ::closedir(listing);
+  std::free(entries);
   std::sort(names.begin(), names.end());
   return names;
 }
 
 bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
-
-bool IsOtherSystemsPath(std::string_view path) {
-  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  const bool drive = path.size() >= 3 && is_letter(path[0]) && path[1] == ':' &&
-                     (path[2] == '\\' || path[2] == '/');
-  return drive || path.starts_with("\\\\");
-}
 
 // Linux takes every name as it is written.
 bool SystemTrimsPath(std::string_view /*path*/) { return false; }

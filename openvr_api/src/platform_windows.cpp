@@ -224,6 +224,9 @@ WallClockTime ToWallClock(const FILETIME& time) {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Trace lines of threads that write at the same time go out one after the other.
+SRWLOCK diagnostics_lock = SRWLOCK_INIT;
+
 // Writes to the console as text, so that it shows whatever the console's code page; elsewhere
 // (a file, a pipe) as UTF-8 bytes.
 void WriteToStandardError(std::string_view utf8_line) {
@@ -435,10 +438,6 @@ bool IsAbsolutePath(std::string_view path) {
          server_end + 1 < server_and_share.size() && !IsSeparator(server_and_share[server_end + 1]);
 }
 
-// Nothing is told apart here: a Linux path reads as a folder on the current drive, which is
-// not absolute.
-bool IsOtherSystemsPath(std::string_view /*path*/) { return false; }
-
 // GetFullPathNameW, and so every file function, drops the last name's trailing spaces and dots;
 // only verbatim paths skip that step.
 bool SystemTrimsPath(std::string_view path) {
@@ -460,9 +459,6 @@ PathType TypeOfPath(const std::string& path) {
   }
   return PathType{.type = TypeOfOpenFile(handle.get()), .error = {}};
 }
-
-// Trace lines of threads that write at the same time go out one after the other.
-SRWLOCK diagnostics_lock = SRWLOCK_INIT;
 
 // Standard error for a console or whoever reads the process's output, and the debugger for
 // programs that have neither.

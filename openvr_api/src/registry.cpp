@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -52,8 +53,8 @@ class RegistryReader {
       if (!runtime_is_next_ && close_key_.empty() && IsMisspeltRuntime(name)) {
         close_key_ = name;
       }
-      if (keys_.size() < kListedKeys) {
-        keys_.push_back(std::move(name));
+      if (key_count_ < keys_.size()) {
+        keys_[key_count_] = std::move(name);
       }
       ++key_count_;
     }
@@ -89,30 +90,27 @@ class RegistryReader {
       result.problem = "the registry file is not valid JSON: " + *json_error_;
       result.invalid_json = true;
     } else if (top_ != kObject) {
-      result.problem = "the registry file holds " + std::string(top_) + ", not a JSON object";
+      result.problem = Words("the registry file holds ", top_, ", not a JSON object");
     } else if (runtime_kind_.empty()) {
       result.problem = NoRuntimeKey();
+    } else if (runtime_kind_ == kString) {
+      result.problem =
+          Words("the registry file's \"runtime\" is a string, not an array: write the ",
+                "path in brackets, \"runtime\": [", Quoted{runtime_value_}, "]");
     } else if (runtime_kind_ != kArray) {
       result.problem =
-          "the registry file's \"runtime\" is " + std::string(runtime_kind_) + ", not an array";
-      if (runtime_kind_ == kString) {
-        Append(result.problem, ": write the path in brackets, \"runtime\": [");
-        Append(result.problem, Quoted{runtime_value_});
-        Append(result.problem, "]");
-      }
+          Words("the registry file's \"runtime\" is ", runtime_kind_, ", not an array");
     } else if (entries_.empty()) {
       result.problem = "the registry file's \"runtime\" array is empty";
     } else if (!entries_.front().IsPath()) {
-      result.problem = "the first element of the registry file's \"runtime\" array is " +
-                       std::string(entries_.front().kind) + ", not a string";
+      result.problem = Words("the first element of the registry file's \"runtime\" array is ",
+                             entries_.front().kind, ", not a string");
     }
     if (overridden_keys_ > 0) {
-      result.overridden = "the registry file has ";
-      Append(result.overridden, static_cast<std::uint64_t>(overridden_keys_ + 1));
-      Append(result.overridden, " \"runtime\" keys, and only the last one counts: ");
-      Append(result.overridden, overridden_keys_ == 1 ? "the earlier one, " : "the first one, ");
-      Append(result.overridden, first_key_held_);
-      Append(result.overridden, ", is overridden");
+      result.overridden = Words("the registry file has ", overridden_keys_ + 1,
+                                " \"runtime\" keys, and only the last one counts: ",
+                                overridden_keys_ == 1 ? "the earlier one, " : "the first one, ",
+                                first_key_held_, ", is overridden");
     }
     result.entries = std::move(entries_);
     result.entry_count = entry_count_;
@@ -120,8 +118,6 @@ class RegistryReader {
   }
 
  private:
-  static constexpr std::size_t kListedKeys = 5;
-
   bool Scalar(std::string_view kind) {
     Value(kind);
     return true;
@@ -142,55 +138,39 @@ class RegistryReader {
       entries_.clear();
       entry_count_ = 0;
       return &runtime_value_;
-    } else if (depth_ == 2 && in_runtime_array_) {
-      if (entry_count_++ < RegistryText::kKeptEntries) {
-        entries_.push_back({"", kind});
-        return &entries_.back().path;
-      }
+    } else if (depth_ == 2 && in_runtime_array_ && entry_count_++ < RegistryText::kKeptEntries) {
+      entries_.push_back({"", kind});
+      return &entries_.back().path;
     }
     return nullptr;
   }
 
   // What the "runtime" key read so far held: "which names "/opt/vr" first", ...
   std::string WhatTheKeyHeld() const {
-    std::string words;
     if (runtime_kind_ != kArray) {
-      Append(words, "which is ");
-      Append(words, runtime_kind_);
-    } else if (entries_.empty()) {
-      Append(words, "which is an empty array");
-    } else if (!entries_.front().IsPath()) {
-      Append(words, "whose first entry is ");
-      Append(words, entries_.front().kind);
-    } else {
-      Append(words, "which names ");
-      Append(words, Quoted{entries_.front().path});
-      Append(words, " first");
+      return Words("which is ", runtime_kind_);
     }
-    return words;
+    if (entries_.empty()) {
+      return "which is an empty array";
+    }
+    if (!entries_.front().IsPath()) {
+      return Words("whose first entry is ", entries_.front().kind);
+    }
+    return Words("which names ", Quoted{entries_.front().path}, " first");
   }
 
   // Why there is no "runtime" key: the key the user probably meant, or the keys there are.
   std::string NoRuntimeKey() const {
     std::string words = "the registry file has no \"runtime\" key";
     if (!close_key_.empty()) {
-      Append(words, ", but a key ");
-      Append(words, Quoted{close_key_});
-      Append(words, ": rename it \"runtime\"");
-      return words;
+      return Words(words, ", but a key ", Quoted{close_key_}, ": rename it \"runtime\"");
     }
-    if (keys_.empty()) {
-      return words;
-    }
-    Append(words, keys_.size() == 1 ? "; its only key is " : "; its keys are ");
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-      Append(words, i == 0 ? "" : ", ");
+    for (std::size_t i = 0; i < key_count_ && i < keys_.size(); ++i) {
+      Append(words, i > 0 ? ", " : key_count_ == 1 ? "; its only key is " : "; its keys are ");
       Append(words, Quoted{keys_[i]});
     }
     if (key_count_ > keys_.size()) {
-      Append(words, " and ");
-      Append(words, static_cast<std::uint64_t>(key_count_ - keys_.size()));
-      Append(words, " more");
+      Append(words, Words(" and ", key_count_ - keys_.size(), " more"));
     }
     return words;
   }
@@ -199,6 +179,9 @@ class RegistryReader {
   // or two neighbouring letters swapped.
   static bool IsMisspeltRuntime(std::string_view name) {
     constexpr std::string_view kRuntime = "runtime";
+    if (name.size() + 1 < kRuntime.size() || name.size() > kRuntime.size() + 1) {
+      return false;
+    }
     std::string lower(name);
     for (char& c : lower) {
       c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -229,7 +212,7 @@ class RegistryReader {
   std::size_t entry_count_ = 0;
   std::size_t overridden_keys_ = 0;
   std::string first_key_held_;
-  std::vector<std::string> keys_;
+  std::array<std::string, 5> keys_;  // the first top-level keys
   std::size_t key_count_ = 0;
   std::string close_key_;
   std::optional<std::string> json_error_;
@@ -259,18 +242,9 @@ std::string_view OtherUnicodeEncoding(std::string_view text) {
 
 }  // namespace
 
-std::string RegistryFolder(std::string_view user_config_folder) {
-  std::string folder(user_config_folder);
-  folder += platform::kPathSeparator;
-  folder += "openvr";
-  return folder;
-}
-
 std::string RegistryPath(std::string_view user_config_folder) {
-  std::string path = RegistryFolder(user_config_folder);
-  path += platform::kPathSeparator;
-  path += "openvrpaths.vrpath";
-  return path;
+  constexpr char kSeparator[] = {platform::kPathSeparator, '\0'};
+  return Words(user_config_folder, kSeparator, "openvr", kSeparator, "openvrpaths.vrpath");
 }
 
 RegistryText ParseRegistry(std::string_view text) {

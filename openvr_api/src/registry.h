@@ -12,8 +12,7 @@ namespace openvr_api {
 // Registry files larger than this are not read.
 inline constexpr std::size_t kMaxRegistrySize = std::size_t{1024} * 1024;
 
-// The folder that holds the registry file inside the user's configuration folder, and the file.
-std::string RegistryFolder(std::string_view user_config_folder);
+// The registry file inside the user's configuration folder.
 std::string RegistryPath(std::string_view user_config_folder);
 
 // An entry of the "runtime" array: a path, or a value of another kind ("a number", ...).

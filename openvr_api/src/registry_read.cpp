@@ -93,18 +93,14 @@ std::string RecentChange(std::string_view what, std::optional<platform::WallCloc
   if (age > kRecent || age < -kRecent) {
     return "";
   }
-  std::string words = ", and ";
-  Append(words, what);
-  if (age >= age.zero()) {
-    Append(words, " changed ");
-    Append(words, static_cast<std::uint64_t>(std::chrono::floor<milliseconds>(age).count()));
-    Append(words, " ms ago");
-  } else {
-    Append(words, " has a modification time ");
-    Append(words, static_cast<std::uint64_t>(std::chrono::ceil<milliseconds>(-age).count()));
-    Append(words, " ms ahead of the clock");
+  if (age < age.zero()) {
+    return Words(", and ", what, " has a modification time ",
+                 static_cast<std::uint64_t>(std::chrono::ceil<milliseconds>(-age).count()),
+                 " ms ahead of the clock");
   }
-  return words;
+  return Words(", and ", what, " changed ",
+               static_cast<std::uint64_t>(std::chrono::floor<milliseconds>(age).count()),
+               " ms ago");
 }
 
 // What shows that the file or its folder changed a moment ago, in words; "" when nothing does.
@@ -118,15 +114,14 @@ std::string RecentChangeOf(const RegistryRead& read, const std::string& path,
 
 }  // namespace
 
-RegistryRead ReadRegistry(const std::string& user_config_folder, const Trace& trace) {
-  const std::string path = RegistryPath(user_config_folder);
+RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
   RegistryRead read = ReadOnce(path);
   std::optional<Shape> shape = ShapeOf(read);
   if (!shape || shape->sign == Sign::kOnlyWhileWaiting) {
     return read;
   }
   // A program at work creates, writes and renames the file in its folder, which is watched.
-  const std::string folder = RegistryFolder(user_config_folder);
+  const std::string folder = path.substr(0, path.rfind(platform::kPathSeparator));
   const std::string change = RecentChangeOf(read, path, folder);
   if (change.empty() && shape->sign == Sign::kWithRecentChange) {
     return read;

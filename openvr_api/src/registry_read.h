@@ -16,7 +16,7 @@ struct RegistryRead {
   RegistryText text;  // when file.result is kRead
 };
 
-// Reads the registry file in the user's configuration folder. Programs that register or switch
+// Reads the registry file at path. Programs that register or switch
 // runtimes rewrite it, maybe just then. So when what is read is missing, empty, not valid JSON,
 // changed while it was read, or held by another program, and the file system shows that a
 // program may be at work on it (the file or its folder changed a moment ago, say; an empty file
@@ -25,7 +25,7 @@ struct RegistryRead {
 // It is read again as soon as something changes in its folder, and after growing pauses.
 // The wait gives up when the file has not changed for half a second, and after one second in
 // all. Otherwise what was read is final at once. Each wait goes on the trace.
-RegistryRead ReadRegistry(const std::string& user_config_folder, const Trace& trace);
+RegistryRead ReadRegistry(const std::string& path, const Trace& trace);
 
 }  // namespace openvr_api
 

@@ -52,13 +52,7 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       trace.Line("the registry file is ", FileTypeInWords(file.type), ", not a regular file");
       break;
     case Result::kUnreadable:
-      if (const std::optional<std::string> folder =
-              platform::UnsearchableFolder(path, file.error)) {
-        trace.Line("the registry file cannot be read: ", file.error,
-                   ": this user may not search the folder ", Quoted{*folder}, " (no x permission)");
-      } else {
-        trace.Line("the registry file cannot be read: ", file.error);
-      }
+      trace.Line("the registry file cannot be read: ", SystemErrorAt(path, file.error));
       break;
     case Result::kTooLarge:
       trace.Line("the registry file holds ", file.size, " bytes, more than the limit of ",
@@ -85,23 +79,13 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
   if (first_used) {
     std::string named;
     for (std::size_t i = 1; i < text.entries.size(); ++i) {
-      Append(named, i == 1 ? "entry " : ", entry ");
-      Append(named, static_cast<std::uint64_t>(i + 1));
-      if (const RuntimeEntry& entry = text.entries[i]; entry.IsPath()) {
-        Append(named, " ");
-        Append(named, Quoted{entry.path});
-      } else {
-        Append(named, " (");
-        Append(named, entry.kind);
-        Append(named, ")");
-      }
+      const RuntimeEntry& entry = text.entries[i];
+      Append(named,
+             Words(i == 1 ? "entry " : ", entry ", i + 1,
+                   entry.IsPath() ? Words(" ", Quoted{entry.path}) : Words(" (", entry.kind, ")")));
     }
-    if (unnamed > 0) {
-      Append(named, " and ");
-      Append(named, static_cast<std::uint64_t>(unnamed));
-      Append(named, " more");
-    }
-    trace.Line("the registry file lists ", more, runtimes, " not used: ", named);
+    trace.Line("the registry file lists ", more, runtimes, " not used: ", named,
+               unnamed > 0 ? Words(" and ", unnamed, " more") : "");
     return;
   }
   trace.Line("the registry file lists ", more, runtimes, " never used in place of the first");
@@ -125,11 +109,10 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
   }
 }
 
-// The runtime that the registry in the configuration folder names first, or why there is none.
-std::optional<std::string> RegisteredRuntime(const std::string& config_folder, const Trace& trace) {
-  const std::string path = RegistryPath(config_folder);
+// The runtime that the registry at path names first, or why there is none.
+std::optional<std::string> RegisteredRuntime(const std::string& path, const Trace& trace) {
   trace.Line("registry file: ", Quoted{path});
-  const RegistryRead read = ReadRegistry(config_folder, trace);
+  const RegistryRead read = ReadRegistry(path, trace);
   if (read.file.result != Result::kRead) {
     TraceUnread(read.file, path, trace);
     return std::nullopt;
@@ -170,9 +153,10 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   if (!config_folder) {
     return std::nullopt;
   }
-  std::optional<std::string> runtime = RegisteredRuntime(*config_folder, trace);
+  const std::string registry = RegistryPath(*config_folder);
+  std::optional<std::string> runtime = RegisteredRuntime(registry, trace);
   if (!runtime) {
-    TraceOtherRegistries(RegistryPath(*config_folder), trace);
+    TraceOtherRegistries(registry, trace);
   }
   return runtime;
 }

@@ -1,28 +1,36 @@
 #include "runtime_folder.h"
 
 #include <array>
-#include <cstdint>
 
 #include "trace.h"
 
 namespace openvr_api {
 namespace {
 
+// Whether a path looks written for Windows, even with a control character where a backslash was:
+// a drive letter, or backslashes.
+bool LooksLikeAWindowsPath(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  return drive || path.find('\\') != std::string_view::npos;
+}
+
 // Why a path that is not absolute was written so, when the path shows it.
 std::string_view WhyNotAbsolute(std::string_view path, PathSource source) {
   if (path.starts_with('~')) {
     return "~ is not expanded here: write the home folder's full path";
   }
+  if ((path.starts_with('"') || path.starts_with('\'')) && path.size() >= 2 &&
+      path.back() == path.front()) {
+    return source == PathSource::kOverride
+               ? "it is wrapped in quotes, which are part of the value: remove them (in cmd, set "
+                 "\"VR_OVERRIDE=C:\\vr\\runtime\" keeps no quotes)"
+               : "it is wrapped in quotes, which are part of the value: remove them";
+  }
   if (path.starts_with('"') || path.starts_with('\'')) {
-    if (path.size() >= 2 && path.back() == path.front()) {
-      return source == PathSource::kOverride
-                 ? "it is wrapped in quotes, which are part of the value: remove them (in cmd, "
-                   "set \"VR_OVERRIDE=C:\\vr\\runtime\" keeps no quotes)"
-                 : "it is wrapped in quotes, which are part of the value: remove them";
-    }
     return "it begins with a quote, which is part of the value: remove it";
   }
-  if (platform::IsOtherSystemsPath(path)) {
+  if (!platform::kWindows && LooksLikeAWindowsPath(path)) {
     return "it is a Windows path, which this system cannot use: name the runtime's folder on "
            "this system";
   }
@@ -40,44 +48,24 @@ std::optional<std::string> SpacesAtTheEnds(const std::string& path) {
   const std::size_t first = path.find_first_not_of(' ');
   const std::string trimmed =
       first == std::string::npos ? "" : path.substr(first, path.find_last_not_of(' ') + 1 - first);
-  std::string words = leading && trailing ? "begins and ends with a space"
-                      : leading           ? "begins with a space"
-                                          : "ends with a space";
-  Append(words, ", so it is refused: without spaces at its ends it would be ");
-  Append(words, Quoted{trimmed});
-  const bool usable = platform::IsAbsolutePath(trimmed) && platform::IsDirectory(trimmed);
-  Append(words, usable ? ", an existing folder: remove the spaces"
-                       : ", which is no existing "
-                         "folder either");
-  return words;
+  return Words(leading && trailing ? "begins and ends with a space"
+               : leading           ? "begins with a space"
+                                   : "ends with a space",
+               ", so it is refused: without spaces at its ends it would be ", Quoted{trimmed},
+               platform::IsAbsolutePath(trimmed) && platform::IsDirectory(trimmed)
+                   ? ", an existing folder: remove the spaces"
+                   : ", which is no existing folder either");
 }
 
 // The JSON escape that puts a control character into a string, where a Windows path with single
-// backslashes has one: "C:\runtime" holds a carriage return.
+// backslashes has one: "C:\runtime" holds a carriage return. Empty without one.
 std::string_view EscapeInPath(std::string_view path) {
-  constexpr std::array<std::pair<char, std::string_view>, 5> kEscapes{{
-      {'\b', "\\b is a backspace"},
-      {'\f', "\\f is a form feed"},
-      {'\n', "\\n is a line feed"},
-      {'\r', "\\r is a carriage return"},
-      {'\t', "\\t is a tab"},
-  }};
-  for (const char c : path) {
-    for (const auto& [control, escape] : kEscapes) {
-      if (c == control) {
-        return escape;
-      }
-    }
-  }
-  return "";
-}
-
-// Whether a path looks written for Windows, even with a control character where a backslash was:
-// a drive letter, or backslashes.
-bool LooksLikeAWindowsPath(std::string_view path) {
-  const bool drive = path.size() >= 2 && path[1] == ':' &&
-                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  return drive || path.find('\\') != std::string_view::npos;
+  constexpr std::string_view kControls = "\b\f\n\r\t";
+  constexpr std::array<std::string_view, 5> kEscapes{"\\b is a backspace", "\\f is a form feed",
+                                                     "\\n is a line feed",
+                                                     "\\r is a carriage return", "\\t is a tab"};
+  const std::size_t control = path.find_first_of(kControls);
+  return control == std::string_view::npos ? "" : kEscapes.at(kControls.find(path[control]));
 }
 
 std::optional<std::string> Refusal(const std::string& path, PathSource source) {
@@ -87,54 +75,39 @@ std::optional<std::string> Refusal(const std::string& path, PathSource source) {
   // The answer is one line: a line break would make it two, or, at the end, be cut off by the
   // shell's $(...) and name another folder.
   if (const std::size_t line_break = path.find_first_of("\n\r"); line_break != std::string::npos) {
-    std::string words = "holds a line break at byte ";
-    Append(words, static_cast<std::uint64_t>(line_break));
-    Append(words, ", so it is refused: the answer must be one line");
-    return words;
+    return Words("holds a line break at byte ", line_break,
+                 ", so it is refused: the answer must be one line");
   }
   // A NUL inside the path would silently cut it short for every C caller.
   if (const std::size_t nul = path.find('\0'); nul != std::string::npos) {
-    std::string words = "holds a NUL character at byte ";
-    Append(words, static_cast<std::uint64_t>(nul));
-    Append(words, ", so it is refused");
-    return words;
+    return Words("holds a NUL character at byte ", nul, ", so it is refused");
   }
   if (!platform::IsAbsolutePath(path)) {
-    return SpacesAtTheEnds(path).value_or("is not an absolute path, so it is refused: " +
-                                          std::string(WhyNotAbsolute(path, source)));
+    return SpacesAtTheEnds(path).value_or(
+        Words("is not an absolute path, so it is refused: ", WhyNotAbsolute(path, source)));
   }
   // Windows finds such a folder without the last characters, but every path below it keeps
   // them, so nothing in the runtime could be opened.
   if (platform::SystemTrimsPath(path)) {
-    std::string words = path.back() == ' ' ? "ends in a space" : "ends in a dot";
-    Append(words,
-           ", so it is refused: Windows would find the folder without it, but open nothing under "
-           "the path as written");
-    if (source == PathSource::kOverride && path.back() == ' ') {
-      Append(words,
-             " (in cmd, set VR_OVERRIDE=C:\\vr\\runtime & program keeps the space before &)");
-    }
-    return words;
+    return Words(path.back() == ' ' ? "ends in a space" : "ends in a dot",
+                 ", so it is refused: Windows would find the folder without it, but open nothing "
+                 "under the path as written",
+                 source == PathSource::kOverride && path.back() == ' '
+                     ? " (in cmd, set VR_OVERRIDE=C:\\vr\\runtime & program keeps the space "
+                       "before &)"
+                     : "");
   }
   const platform::PathType found = platform::TypeOfPath(path);
-  if (!found.type) {
-    if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
-      return spaces;
-    }
-    std::string words = "is not an existing directory: ";
-    Append(words, found.error);
-    if (const std::optional<std::string> folder = platform::UnsearchableFolder(path, found.error)) {
-      Append(words, ": this user may not search the folder ");
-      Append(words, Quoted{*folder});
-      Append(words, " (no x permission)");
-    }
-    return words;
+  if (found.type == platform::FileType::kDirectory) {
+    return std::nullopt;
   }
-  if (*found.type != platform::FileType::kDirectory) {
-    return "is " + std::string(FileTypeInWords(*found.type)) +
-           ", not a directory, so it is refused";
+  if (found.type) {
+    return Words("is ", FileTypeInWords(*found.type), ", not a directory, so it is refused");
   }
-  return std::nullopt;
+  if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
+    return spaces;
+  }
+  return "is not an existing directory: " + SystemErrorAt(path, found.error);
 }
 
 }  // namespace
@@ -146,6 +119,13 @@ std::string_view FileTypeInWords(platform::FileType type) {
   return kWords.at(static_cast<std::size_t>(type));
 }
 
+std::string SystemErrorAt(const std::string& path, platform::SystemError error) {
+  const std::optional<std::string> unsearchable = platform::UnsearchableFolder(path, error);
+  return unsearchable ? Words(error, ": this user may not search the folder ",
+                              Quoted{*unsearchable}, " (no x permission)")
+                      : Words(error);
+}
+
 std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSource source) {
   std::optional<std::string> refusal = Refusal(path, source);
   // JSON text holds a control character in a string only through an escape, which a Windows
@@ -153,9 +133,9 @@ std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSou
   if (const std::string_view escape = EscapeInPath(path);
       refusal && source == PathSource::kRegistry && !escape.empty() &&
       LooksLikeAWindowsPath(path)) {
-    Append(*refusal, "; in JSON, ");
-    Append(*refusal, escape);
-    Append(*refusal, ": a Windows path needs \\\\ between its folders, as in C:\\\\vr\\\\runtime");
+    Append(*refusal, Words("; in JSON, ", escape,
+                           ": a Windows path needs \\\\ between its folders, as in "
+                           "C:\\\\vr\\\\runtime"));
   }
   return refusal;
 }

@@ -37,6 +37,23 @@ void AppendHex(std::string& line, std::uint32_t value) {
   }
 }
 
+// Text made of the pieces: text, Quoted and Escaped values, system errors, and sizes and counts
+// shown as numbers (characters and truth values are not numbers here).
+template <typename... Pieces>
+std::string Words(const Pieces&... pieces) {
+  std::string words;
+  const auto append = [&words]<typename Piece>(const Piece& piece) {
+    if constexpr (std::unsigned_integral<Piece> && !std::same_as<Piece, bool> &&
+                  !std::same_as<Piece, char>) {
+      Append(words, static_cast<std::uint64_t>(piece));
+    } else {
+      Append(words, piece);
+    }
+  };
+  (append(pieces), ...);
+  return words;
+}
+
 class Trace {
  public:
   // On when OPENVR_API_DEBUG asks for it; always off in a process that does not trust its
@@ -46,38 +63,23 @@ class Trace {
   // Whether lines are written: a caller may skip work that only the trace needs.
   bool IsOn() const { return enabled_; }
 
-  // Writes one line made of the pieces: text, Quoted and Escaped values, system errors and
-  // numbers. With the trace off nothing is formatted; a line that cannot be made or written
-  // is dropped, so that tracing never changes what the library answers.
+  // Writes one line made of the pieces, as Words makes it. With the trace off nothing is
+  // formatted; a line that cannot be made or written is dropped, so that tracing never changes
+  // what the library answers.
   template <typename... Pieces>
   void Line(const Pieces&... pieces) const noexcept {
     if (!enabled_) {
       return;
     }
     try {
-      std::string line(kPrefix);
-      (AppendPiece(line, pieces), ...);
-      Emit(std::move(line));
+      Emit(Words("openvr_api: ", pieces...));
     } catch (...) {
       // Out of memory: the line is lost, nothing else.
     }
   }
 
  private:
-  static constexpr std::string_view kPrefix = "openvr_api: ";
-
   explicit Trace(bool enabled) : enabled_(enabled) {}
-
-  // Sizes and counts are shown as numbers; characters and truth values are not numbers here.
-  template <typename Piece>
-  static void AppendPiece(std::string& line, const Piece& piece) {
-    if constexpr (std::unsigned_integral<Piece> && !std::same_as<Piece, bool> &&
-                  !std::same_as<Piece, char>) {
-      Append(line, static_cast<std::uint64_t>(piece));
-    } else {
-      Append(line, piece);
-    }
-  }
 
   static void Emit(std::string line) noexcept;
 

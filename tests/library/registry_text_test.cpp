@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"CommaMissingBeforeAnArray", "{\"runtime\": [\"/a\" [1]]}", kCommaMissing},
         MistakeCase{"CommaMissingBetweenKeys", "{\"a\": \"x\" \"b\": 2}", kCommaMissing},
         MistakeCase{"CommaMissingAfterALiteral", "{\"a\": true \"b\": 2}", kCommaMissing},
+        MistakeCase{"CommaMissingBeforeALiteral", "{\"runtime\": [\"/a\" false]}", kCommaMissing},
         MistakeCase{"ColonMissing", "{\"a\" \"x\"}", "a colon is missing"},
         MistakeCase{"SingleBackslash", "{\"runtime\": [\"C:\\vr\"]}", kBackslash},
         MistakeCase{"SingleBackslashBeforeU", "{\"runtime\": [\"C:\\users\"]}", kBackslash},
