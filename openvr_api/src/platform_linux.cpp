@@ -330,8 +330,6 @@ ReadError KindOfReadError(SystemError error) {
 }
 
 struct FolderWatch::System {
-  explicit System(FileDescriptor inotify) : changes(std::move(inotify)) {}
-
   FileDescriptor changes;  // an inotify instance
 };
 
@@ -348,7 +346,7 @@ FolderWatch::FolderWatch(const std::string& folder) {
                      },
                      false);
   if (watching) {
-    system_ = std::make_unique<System>(std::move(changes));
+    system_.reset(new System{std::move(changes)});
   }
 }
 

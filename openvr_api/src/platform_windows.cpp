@@ -67,13 +67,9 @@ std::optional<std::wstring> ToWide(std::string_view utf8) {
   return wide;
 }
 
-bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // \\?\ (verbatim) and \\.\ (device) paths go to the system as they are.
 bool IsDeviceOrVerbatimPath(std::wstring_view path) {
-  return StartsWith(path, LR"(\\?\)") || StartsWith(path, LR"(\\.\)");
+  return path.starts_with(LR"(\\?\)") || path.starts_with(LR"(\\.\)");
 }
 
 // The \\?\ form of a path, which file functions take at any length, whatever MAX_PATH and
@@ -105,7 +101,7 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   if (IsDeviceOrVerbatimPath(full_path)) {
     return full_path;
   }
-  if (StartsWith(full_path, LR"(\\)")) {
+  if (full_path.starts_with(LR"(\\)")) {
     return LR"(\\?\UNC\)" + full_path.substr(2);
   }
   return LR"(\\?\)" + full_path;
@@ -141,23 +137,14 @@ FallbackFolder KnownLocalAppDataFolder() {
                           .source = "the known folder for local application data",
                           .error = {}};
   const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (shell == nullptr) {
-    fallback.error = LastError();
-    return fallback;
-  }
-  const HMODULE com = ::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (com == nullptr) {
-    fallback.error = LastError();
-    return fallback;
-  }
-  const auto get_known_folder_path =
-      FunctionAt<decltype(::SHGetKnownFolderPath)>(::GetProcAddress(shell, "SHGetKnownFolderPath"));
-  if (get_known_folder_path == nullptr) {
-    fallback.error = LastError();
-    return fallback;
-  }
-  const auto free_task_memory =
-      FunctionAt<decltype(::CoTaskMemFree)>(::GetProcAddress(com, "CoTaskMemFree"));
+  const HMODULE com = shell == nullptr
+                          ? nullptr
+                          : ::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto get_known_folder_path = FunctionAt<decltype(::SHGetKnownFolderPath)>(
+      com == nullptr ? nullptr : ::GetProcAddress(shell, "SHGetKnownFolderPath"));
+  const auto free_task_memory = FunctionAt<decltype(::CoTaskMemFree)>(
+      get_known_folder_path == nullptr ? nullptr : ::GetProcAddress(com, "CoTaskMemFree"));
+  // Each step runs only when the one before it succeeded: the last error is the failed one's.
   if (free_task_memory == nullptr) {
     fallback.error = LastError();
     return fallback;
@@ -284,28 +271,20 @@ std::string DescribeSystemError(SystemError error) {
 // would ignore VR_OVERRIDE there for everybody.)
 std::optional<std::string> EnvironmentVariable(const char* name) {
   const std::optional<std::wstring> wide_name = ToWide(name);
-  if (!wide_name) {
+  const DWORD size = wide_name ? ::GetEnvironmentVariableW(wide_name->c_str(), nullptr, 0) : 0;
+  if (size == 0) {
     return std::nullopt;
   }
-  std::wstring value;
-  DWORD size = ::GetEnvironmentVariableW(wide_name->c_str(), nullptr, 0);
-  for (;;) {
-    if (size == 0) {
-      return std::nullopt;
-    }
-    value.resize(size);
-    ::SetLastError(ERROR_SUCCESS);
-    const DWORD length = ::GetEnvironmentVariableW(wide_name->c_str(), value.data(), size);
-    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
-      return std::nullopt;
-    }
-    if (length < size) {
-      value.resize(length);
-      return ToUtf8(value);
-    }
-    // The variable grew since its size was asked for: try again with the new size.
-    size = length;
+  // A value that changed since its size was asked for reads as unset: the environment must not
+  // change while a call reads it.
+  std::wstring value(size, L'\0');
+  ::SetLastError(ERROR_SUCCESS);
+  const DWORD length = ::GetEnvironmentVariableW(wide_name->c_str(), value.data(), size);
+  if (length >= size || (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)) {
+    return std::nullopt;
   }
+  value.resize(length);
+  return ToUtf8(value);
 }
 
 std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
@@ -368,12 +347,8 @@ ReadError KindOfReadError(SystemError error) {
 }
 
 struct FolderWatch::System {
-  explicit System(HANDLE handle) : changes(handle) {}
-  ~System() { ::FindCloseChangeNotification(changes); }
-  System(const System&) = delete;
-  System& operator=(const System&) = delete;
-
   HANDLE changes;  // a change notification
+  ~System() { ::FindCloseChangeNotification(changes); }
 };
 
 FolderWatch::FolderWatch(const std::string& folder) {
@@ -385,7 +360,7 @@ FolderWatch::FolderWatch(const std::string& folder) {
       wide_folder->c_str(), FALSE,
       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
   if (changes != INVALID_HANDLE_VALUE) {
-    system_ = std::make_unique<System>(changes);
+    system_.reset(new System{changes});
   }
 }
 

@@ -265,6 +265,20 @@ case "$case_name" in
       'the runtime path "C:\runtime" holds a line break at byte 2, so it is refused: the answer must be one line; in JSON, \r is a carriage return: a Windows path needs \\ between its folders'
     trace_reason '{ "runtime": [ "C:\\gone", "C:\\windows" ] }' \
       'entry 2 "C:\\windows" exists: remove the entries before it, or register that runtime again'
+    # The last words of hand edits, as on Linux.
+    trace_reason $'{ "runtime": [ "C:\\\\vr\tx" ] }' \
+      'the registry file is not valid JSON: line 1, column 23: a tab inside a string must be written \t ('
+    trace_reason '{ "runtime": [ "C:\\windows" ] } }' \
+      'the registry file is not valid JSON: line 1, column 34: the file goes on after its JSON object ends at line 1, column 32: remove what follows ('
+    trace_reason '{ "Runtime": [ "C:\\windows" ] }' \
+      'the registry file has no "runtime" key, but a key "Runtime": rename it "runtime"'
+    trace_reason '{ "runtime": "C:\\windows" }' \
+      'the registry file'"'"'s "runtime" is a string, not an array: write the path in brackets, "runtime": ["C:\\windows"]'
+    trace_reason '{ "runtime": [ " C:\\windows" ] }' \
+      'the runtime path " C:\\windows" begins with a space, so it is refused: without spaces at its ends it would be "C:\\windows", an existing folder: remove the spaces'
+    trace_reason '{ "runtime": [ "/opt/vr\nruntime" ] }' \
+      'the runtime path "/opt/vr\nruntime" holds a line break at byte 7, so it is refused: the answer must be one line'$'\r'
+    trace_reason '' 'the registry file is empty: register the runtime again, or delete the file'
     rm -rf "$registry"
     ;;
   trace-to-debugger)
