@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -154,7 +155,11 @@ TEST_F(OtherRegistriesProcessTest, StartedThroughSudo) {
 }
 
 // The files the program looked at, as strace logs them.
-std::string FilesLookedAt(const std::string& log, const std::map<std::string, std::string>& env) {
+std::string FilesLookedAt(const std::string& log, std::map<std::string, std::string> env) {
+  // LeakSanitizer does not run under ptrace.
+  if (const char* options = std::getenv("ASAN_OPTIONS"); options != nullptr) {
+    env["ASAN_OPTIONS"] = std::string(options) + ":detect_leaks=0";
+  }
   const ProcessResult result =
       RunProcess(PRINT_RUNTIME_PATH,
                  {.wrapper = {"strace", "-f", "-qq", "-e", "trace=%file,readlink", "-o", log},

@@ -27,6 +27,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The sanitizers check some memory by writing it to a pipe: with no descriptor free, they
+// report faults that are not there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Works for a tenth of a millisecond without giving up the processor.
 void Work() {
   const auto end = std::chrono::steady_clock::now() + 100us;
@@ -228,6 +238,9 @@ class StalledWriterTest : public RegistryRewriteTest,
 // announced more than 30 ms of waits; only then does it write the rest. The answer must be the
 // runtime, whatever the clock says: the writer's pace follows the trace.
 TEST_P(StalledWriterTest, IsWaitedFor) {
+  if (GetParam().one_free_descriptor && kSanitized) {
+    GTEST_SKIP() << "the sanitizers need descriptors of their own to check memory";
+  }
   const std::string contents = RegistryNaming(first_runtime());
   const std::size_t before_stall = std::min(GetParam().written_before_the_stall, contents.size());
   const int fd = ::open(registry().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
