@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "platform.h"
 #include "trace.h"
@@ -32,15 +33,14 @@ struct Acl {
 enum AclTag : std::uint16_t { kUser = 0x02, kOwningGroup = 0x04, kGroup = 0x08, kMask = 0x10 };
 constexpr std::uint16_t kWrite = 0x02;
 
-// Who besides the owner the ACL's first count entries let write ("user 1001", "group 100", "its
-// group"), or "" for nobody.
-std::string AclWriter(const Acl& acl, std::size_t count, uid_t owner) {
+// Who besides the owner the ACL's entries let write ("user 1001", "group 100", "its group"), or
+// "" for nobody.
+std::string AclWriter(std::span<const AclEntry> entries, uid_t owner) {
   std::uint16_t mask = 7;  // the most that named users and groups, and the group, get
-  for (std::size_t i = 0; i < count; ++i) {
-    mask = acl.entries[i].tag == kMask ? acl.entries[i].permissions : mask;
+  for (const AclEntry& entry : entries) {
+    mask = entry.tag == kMask ? entry.permissions : mask;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const AclEntry& entry = acl.entries[i];
+  for (const AclEntry& entry : entries) {
     if ((entry.permissions & mask & kWrite) == 0) {
       continue;
     }
@@ -91,11 +91,11 @@ std::optional<std::string> Distrust(const struct stat& status, const std::string
   Acl acl;
   const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl);
   // An ACL too large to look at is taken to let somebody write.
-  const std::string writer =
-      size < 0 && errno == ERANGE ? "somebody"
-      : size > 0
-          ? AclWriter(acl, (static_cast<std::size_t>(size) - 4) / sizeof(AclEntry), status.st_uid)
-          : "";
+  const std::size_t entries =
+      size > 4 ? (static_cast<std::size_t>(size) - 4) / sizeof(AclEntry) : 0;
+  const std::string writer = size < 0 && errno == ERANGE
+                                 ? "somebody"
+                                 : AclWriter(std::span(acl.entries, entries), status.st_uid);
   if (writer.empty()) {
     return std::nullopt;
   }
