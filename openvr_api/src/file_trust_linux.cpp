@@ -84,7 +84,8 @@ std::optional<std::string> Distrust(const struct stat& status, const std::string
   }
   if (!IsTrustedOwner(status.st_uid)) {
     return Words("is owned by user ", status.st_uid, ", not by this user (", ::getuid(),
-                 ") or root: chown ", ::getuid());
+                 ") or root: run the program as its owner, or, if it is this user's, chown ",
+                 ::getuid());
   }
   // Looked up by path: nobody else may change the folders, so the path names the file opened.
   // Only the part that the call fills is read.

@@ -171,14 +171,13 @@ void TraceSudoUser(const std::string& registry_path, const Trace& trace) {
       id == 0) {
     return;
   }
+  // Only where sudo reset HOME, so that root's own registry was read.
+  const std::optional<platform::UserAccount> root = platform::FindUser(0);
   const std::optional<platform::UserAccount> user = platform::FindUser(id);
-  if (!user) {
+  if (!root || !user || registry_path != RegistryPath(root->home + "/.config")) {
     return;
   }
   const std::string registry = RegistryPath(user->home + "/.config");
-  if (registry == registry_path) {
-    return;  // sudo kept the user's home folder, whose registry was read
-  }
   trace.Line("the program runs as root, so root's registry was read; the registry of ",
              Escaped{user->name}, " (user ", id, "), who ran sudo, is ", Quoted{registry}, ", ",
              WhatItNames(registry), ": run the program as that user, or name the runtime with ",

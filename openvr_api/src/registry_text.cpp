@@ -182,8 +182,12 @@ std::string JsonErrorInWords(std::string_view text, std::size_t position,
   if (const std::size_t where_ends = reason.find(": "); where_ends != npos) {
     reason.remove_prefix(where_ends + 2);
   }
+  const bool at_the_end = position > text.size() && text.find_first_not_of(" \t\r\n") != npos;
   const std::string mistake =
-      position > 0 && position <= text.size() ? LikelyMistake(text, position - 1) : "";
+      at_the_end ? "the file ends before its JSON value does: it was cut short, or a closing "
+                   "quote, ']' or '}' is missing"
+      : position > 0 && position <= text.size() ? LikelyMistake(text, position - 1)
+                                                : "";
   if (mistake.empty()) {
     return Words(LineAndColumn(text, position), ": ", Escaped{reason});
   }

@@ -18,7 +18,8 @@ std::optional<std::string> NulByteError(std::string_view text);
 // is said to be so, with where its first bad byte is. Otherwise the mistake comes from the
 // text's own bytes at and before that position, when they show one: a comment, a comma too many
 // or missing, a colon missing, a single backslash, a tab or a line break in a string, text after
-// the JSON value. The parser's message gives only the reason.
+// the JSON value, or a text that ends before its value does. The parser's message gives only the
+// reason.
 std::string JsonErrorInWords(std::string_view text, std::size_t position,
                              std::string_view parser_message);
 

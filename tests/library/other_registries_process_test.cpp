@@ -135,8 +135,9 @@ TEST_F(OtherRegistriesProcessTest, StartedThroughSudo) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "the program must run as root";
   }
-  WriteFile(root() + "/passwd",
-            FileContents("/etc/passwd") + "vr-test:x:4242:4242:test user:" + home() + ":/bin/sh\n");
+  // Root's home folder is the test's too, so that root's own registry is read.
+  WriteFile(root() + "/passwd", "root:x:0:0:root:" + root() + "/root-home:/bin/sh\n" +
+                                    "vr-test:x:4242:4242:test user:" + home() + ":/bin/sh\n");
   std::filesystem::create_directories(root() + "/root-home");
   const ProcessResult result = RunProcess(
       PRINT_RUNTIME_PATH,

@@ -141,23 +141,16 @@ TEST_F(InsideASnapTest, TheSnapsOwnRegistryIsRead) {
 
 class StartedThroughSudoTest : public DiscoveryFixture, public testing::Test {};
 
-// The user who ran sudo is looked up in the password database; one with no home folder of its
-// own shows the words without touching the machine's folders.
-TEST_F(StartedThroughSudoTest, NamesTheRegistryOfTheUserWhoRanSudo) {
+// The user who ran sudo is named only when sudo made root's own registry the one read; here the
+// configuration folder is the test's, as with sudo -E.
+TEST_F(StartedThroughSudoTest, NothingIsSaidWhenRootsRegistryWasNotRead) {
   const passwd* const nobody = ::getpwnam("nobody");
   if (::getuid() != 0 || nobody == nullptr) {
     GTEST_SKIP() << "needs to run as root, with a user \"nobody\" in the password database";
   }
   environment_.Set("SUDO_UID", std::to_string(nobody->pw_uid));
-  const std::string registry = std::string(nobody->pw_dir) + "/.config/openvr/openvrpaths.vrpath";
-  ExpectContains(Ask().trace, Expand("openvr_api: the program runs as root, so root's registry "
-                                     "was read; the registry of nobody (user " +
-                                     std::to_string(nobody->pw_uid) + "), who ran sudo, is \"" +
-                                     registry + "\", which "));
-
-  // With the user's own configuration kept, nothing is said.
-  environment_.Set("XDG_CONFIG_HOME", std::string(nobody->pw_dir) + "/.config");
-  EXPECT_EQ(Ask().trace.find("sudo"), std::string::npos);
+  const Answer answer = Ask();
+  EXPECT_EQ(answer.trace.find("sudo"), std::string::npos) << answer.trace;
 }
 
 }  // namespace

@@ -230,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Layout& l) { l.Chown(l.registry(), l.other()); },
                        std::nullopt,
                        {kNotTrusted + "it is owned by user {other}, not by this user ({user}) or "
-                                      "root: chown {user} \"{registry}\" mends that\n"},
+                                      "root: run the program as its owner, or, if it is this "
+                                      "user's, chown {user} \"{registry}\" mends that\n"},
                        {},
                        false,
                        true},

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"EscapedQuoteBeforeTheEnd", "{\"a\": \"x\\\"\"} }",
                     "the file goes on after its JSON object ends at line 1, column 12"},
         MistakeCase{"ClosingBracketTooMany", "{\"runtime\": [\"/a\"]]}", ""},
-        MistakeCase{"CutShort", "{\"runtime\": [\"/a\"", ""}),
+        MistakeCase{"CutShort", "{\"runtime\": [\"/a", "the file ends before its JSON value does"},
+        MistakeCase{"NothingButSpace", " \n", ""}),
     CaseName());
 
 }  // namespace

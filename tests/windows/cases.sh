@@ -253,7 +253,7 @@ case "$case_name" in
       expect_in_stderr "openvr_api: $2"
     }
     trace_reason folder "the registry file is a directory, not a regular file"
-    trace_reason '{ "runtime": [ "C:\\gone" ' "the registry file is not valid JSON: line 1, column 27: syntax error while parsing array - unexpected end of input"
+    trace_reason '{ "runtime": [ "C:\\gone" ' "the registry file is not valid JSON: line 1, column 27: the file ends before its JSON value does: it was cut short, or a closing quote, ']' or '}' is missing (syntax error while parsing array - unexpected end of input"
     trace_reason '{ "runtime": [ 7 ] }' \
       'the first element of the registry file'"'"'s "runtime" array is a number, not a string'
     trace_reason '{ "runtime": [ "C:\\gone" ] }' \
