@@ -40,7 +40,7 @@ printf '{ "runtime": [ "%s" ], "config": [ "%s" ], "version": 1 }\n' \
 jq . >"$work/typical/openvr/openvrpaths.vrpath" <<EOF
 { "config": [ "/home/user/.local/share/vr/runtime-installation/config/user-settings" ],
   "external_drivers": null,
-  "jsonid": "vr_pathreg",
+  "jsonid": "vr-registry",
   "log": [ "/home/user/.local/share/vr/runtime-installation/logs/current-session-logs" ],
   "runtime": [ "$runtime", "/opt/vr/previous-runtime-installation/for-older-headsets/runtime" ],
   "version": 1 }
