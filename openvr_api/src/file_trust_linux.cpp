@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -56,18 +55,8 @@ std::string AclWriter(std::span<const AclEntry> entries, uid_t owner) {
 
 // Whether a file or folder of this owner may decide what the process reads.
 bool IsTrustedOwner(uid_t owner) {
-  if (owner == ::getuid() || owner == 0 || owner == kOverflowUserId) {
-    return true;
-  }
-  // Whoever ran sudo could run anything as root already. In a privileged process no variable
-  // is read.
-  const std::optional<std::string> sudo_user =
-      ::getuid() == 0 ? EnvironmentVariable("SUDO_UID") : std::nullopt;
-  uid_t sudo_user_id = 0;
-  return sudo_user &&
-         std::from_chars(sudo_user->data(), sudo_user->data() + sudo_user->size(), sudo_user_id)
-                 .ptr == sudo_user->data() + sudo_user->size() &&
-         sudo_user_id == owner;
+  // Whoever ran sudo could run anything as root already.
+  return owner == ::getuid() || owner == 0 || owner == kOverflowUserId || SudoUserId() == owner;
 }
 
 // Who besides the trusted users may change what status describes, which is at path, and the

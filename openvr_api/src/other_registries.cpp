@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -163,23 +162,19 @@ void TraceSandboxedApplications(const std::string& registry_path, const Trace& t
 // For root started through sudo, with root's own registry read: the registry of the user who
 // ran sudo, whose runtime was probably meant.
 void TraceSudoUser(const std::string& registry_path, const Trace& trace) {
-  const std::optional<std::string> sudo_user = platform::EnvironmentVariable("SUDO_UID");
-  unsigned long id = 0;
-  if (!platform::RunsAsRoot() || !sudo_user ||
-      std::from_chars(sudo_user->data(), sudo_user->data() + sudo_user->size(), id).ptr !=
-          sudo_user->data() + sudo_user->size() ||
-      id == 0) {
+  const std::optional<unsigned long> id = platform::SudoUserId();
+  if (!id || *id == 0) {
     return;
   }
   // Only where sudo reset HOME, so that root's own registry was read.
   const std::optional<platform::UserAccount> root = platform::FindUser(0);
-  const std::optional<platform::UserAccount> user = platform::FindUser(id);
+  const std::optional<platform::UserAccount> user = platform::FindUser(*id);
   if (!root || !user || registry_path != RegistryPath(root->home + "/.config")) {
     return;
   }
   const std::string registry = RegistryPath(user->home + "/.config");
   trace.Line("the program runs as root, so root's registry was read; the registry of ",
-             Escaped{user->name}, " (user ", id, "), who ran sudo, is ", Quoted{registry}, ", ",
+             Escaped{user->name}, " (user ", *id, "), who ran sudo, is ", Quoted{registry}, ", ",
              WhatItNames(registry), ": run the program as that user, or name the runtime with ",
              "sudo VR_OVERRIDE=<folder>");
 }

@@ -78,8 +78,8 @@ struct UserAccount {
 };
 std::optional<UserAccount> FindUser(unsigned long user_id);
 
-// Whether the process runs as root: Linux only.
-bool RunsAsRoot();
+// When the process runs as root, the user who started it through sudo (SUDO_UID): Linux only.
+std::optional<unsigned long> SudoUserId();
 
 // A moment on the system's clock, which files' modification times are given in.
 using WallClockTime = std::chrono::system_clock::time_point;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -316,7 +317,17 @@ std::optional<UserAccount> FindUser(unsigned long user_id) {
   return PasswordEntry(static_cast<uid_t>(user_id), error);
 }
 
-bool RunsAsRoot() { return ::getuid() == 0; }
+// In a privileged process no variable is read.
+std::optional<unsigned long> SudoUserId() {
+  const std::optional<std::string> value =
+      ::getuid() == 0 ? EnvironmentVariable("SUDO_UID") : std::nullopt;
+  unsigned long id = 0;
+  if (!value || std::from_chars(value->data(), value->data() + value->size(), id).ptr !=
+                    value->data() + value->size()) {
+    return std::nullopt;
+  }
+  return id;
+}
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   return AsTheRealUser(

@@ -295,7 +295,7 @@ std::optional<std::string> HomeFolder() { return std::nullopt; }
 
 std::optional<UserAccount> FindUser(unsigned long /*user_id*/) { return std::nullopt; }
 
-bool RunsAsRoot() { return false; }
+std::optional<unsigned long> SudoUserId() { return std::nullopt; }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
