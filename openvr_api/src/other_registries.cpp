@@ -8,6 +8,7 @@
 
 #include "platform.h"
 #include "registry.h"
+#include "registry_read.h"
 
 namespace openvr_api {
 namespace {
@@ -66,18 +67,17 @@ bool GrantsUserRegistry(std::string_view filesystems) {
 // The first runtime that a registry names and whether its folder exists, in words that follow
 // the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)".
 std::string WhatItNames(const std::string& registry) {
-  const platform::FileRead file = platform::ReadRegularFile(registry, kMaxRegistrySize);
-  if (file.result == Result::kMissing) {
+  const RegistryRead read = ReadRegistryOnce(registry);
+  if (read.file.result == Result::kMissing) {
     return "which does not exist";
   }
-  if (file.result != Result::kRead) {
+  if (read.file.result != Result::kRead) {
     return "which cannot be read here";
   }
-  const RegistryText text = ParseRegistry(file.contents);
-  if (!text.problem.empty()) {
+  if (!read.text.problem.empty()) {
     return "which names no runtime";
   }
-  const std::string& runtime = text.entries.front().path;
+  const std::string& runtime = read.text.entries.front().path;
   std::string words = "which names the runtime ";
   Append(words, Quoted{runtime});
   Append(words, platform::IsDirectory(runtime) ? " (an existing folder" : " (no existing folder");
@@ -103,12 +103,10 @@ void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path
                "exists then)");
     return;
   }
-  const platform::FileRead file = platform::ReadRegularFile(registry_path, kMaxRegistrySize);
-  const RegistryText text =
-      file.result == Result::kRead ? ParseRegistry(file.contents) : RegistryText{};
-  if (text.problem.empty() && !text.entries.empty() &&
-      !platform::TypeOfPath(text.entries.front().path).type) {
-    const std::string& runtime = text.entries.front().path;
+  const RegistryRead read = ReadRegistryOnce(registry_path);
+  if (read.file.result == Result::kRead && read.text.problem.empty() &&
+      !platform::TypeOfPath(read.text.entries.front().path).type) {
+    const std::string& runtime = read.text.entries.front().path;
     trace.Line("inside the Flatpak sandbox of ", Escaped{sandbox.application},
                ", the runtime folder ", Quoted{runtime},
                " is not visible: flatpak override --user --filesystem=", Escaped{runtime}, ":ro ",

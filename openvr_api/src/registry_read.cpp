@@ -67,14 +67,6 @@ std::optional<Shape> ShapeOf(const RegistryRead& read) {
   return std::nullopt;
 }
 
-RegistryRead ReadOnce(const std::string& path) {
-  RegistryRead read{platform::ReadRegularFile(path, kMaxRegistrySize), {}};
-  if (read.file.result == Result::kRead) {
-    read.text = ParseRegistry(read.file.contents);
-  }
-  return read;
-}
-
 // Whether two reads found the same: a program that made progress in between changed it.
 bool SameOutcome(const RegistryRead& earlier, const RegistryRead& later) {
   return earlier.file.result == later.file.result && earlier.file.contents == later.file.contents &&
@@ -114,8 +106,16 @@ std::string RecentChangeOf(const RegistryRead& read, const std::string& path,
 
 }  // namespace
 
+RegistryRead ReadRegistryOnce(const std::string& path) {
+  RegistryRead read{platform::ReadRegularFile(path, kMaxRegistrySize), {}};
+  if (read.file.result == Result::kRead) {
+    read.text = ParseRegistry(read.file.contents);
+  }
+  return read;
+}
+
 RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
-  RegistryRead read = ReadOnce(path);
+  RegistryRead read = ReadRegistryOnce(path);
   std::optional<Shape> shape = ShapeOf(read);
   if (!shape || shape->sign == Sign::kOnlyWhileWaiting) {
     return read;
@@ -153,7 +153,7 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
     changes.Wait(wait);
     pause = std::min(pause * 2, kLongestPause);
 
-    RegistryRead again = ReadOnce(path);
+    RegistryRead again = ReadRegistryOnce(path);
     if (!SameOutcome(read, again)) {
       last_change = Clock::now();
     }

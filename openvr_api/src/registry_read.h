@@ -16,6 +16,9 @@ struct RegistryRead {
   RegistryText text;  // when file.result is kRead
 };
 
+// Reads the registry file at path once, and parses it when it could be read.
+RegistryRead ReadRegistryOnce(const std::string& path);
+
 // Reads the registry file at path. Programs that register or switch
 // runtimes rewrite it, maybe just then. So when what is read is missing, empty, not valid JSON,
 // changed while it was read, or held by another program, and the file system shows that a
