@@ -16,15 +16,9 @@ DiscoveryFixture::DiscoveryFixture() {
 }
 
 std::string DiscoveryFixture::Expand(std::string text) const {
-  for (const auto& [placeholder, value] :
-       {std::pair<std::string, std::string>{"{runtime}", runtime().string()},
-        {"{root}", root().string()}}) {
-    for (auto at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size())) {
-      text.replace(at, placeholder.size(), value);
-    }
-  }
-  return text;
+  return ReplacePlaceholders(std::move(text), {{"{runtime}", runtime().string()},
+                                               {"{home}", home().string()},
+                                               {"{root}", root().string()}});
 }
 
 std::optional<std::string> DiscoveryFixture::ExpandIfSet(
@@ -68,8 +62,4 @@ std::optional<std::string> QueryRuntimePath() {
   EXPECT_EQ(buffer.back(), '\0');
   buffer.pop_back();
   return buffer;
-}
-
-void ExpectContains(const std::string& text, const std::string& part) {
-  EXPECT_NE(text.find(part), std::string::npos) << "expected \"" << part << "\" in:\n" << text;
 }

@@ -12,6 +12,7 @@
 #include "registry_file.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
+#include "text_expectations.h"
 
 // What a caller gets from the library, asked once with the trace off and once with it on.
 struct Answer {
@@ -28,7 +29,7 @@ class DiscoveryFixture {
   std::filesystem::path config_home() const { return root() / "config"; }
   std::filesystem::path home() const { return root() / "home"; }
 
-  // Replaces {root} and {runtime} in text by the fixture's paths.
+  // Replaces {root}, {home} and {runtime} in text by the fixture's paths.
   std::string Expand(std::string text) const;
   // The same for a text that may not be there.
   std::optional<std::string> ExpandIfSet(const std::optional<std::string>& text) const;
@@ -48,8 +49,5 @@ class DiscoveryFixture {
 // The runtime path as a caller sees it through the library's exported function, asking first
 // for the size and then for the path.
 std::optional<std::string> QueryRuntimePath();
-
-// Fails the test unless text holds part, showing the whole text.
-void ExpectContains(const std::string& text, const std::string& part);
 
 #endif  // VR_RUNTIME_PATH_TESTS_DISCOVERY_FIXTURE_H

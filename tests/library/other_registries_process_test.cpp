@@ -15,6 +15,7 @@
 #include "emulator.h"
 #include "process.h"
 #include "temporary_folder.h"
+#include "text_expectations.h"
 
 namespace {
 
@@ -89,10 +90,6 @@ class OtherRegistriesProcessTest : public testing::Test {
 
   TemporaryFolder folder_;
 };
-
-void ExpectContains(const std::string& text, const std::string& part) {
-  EXPECT_NE(text.find(part), std::string::npos) << "expected \"" << part << "\" in:\n" << text;
-}
 
 TEST_F(OtherRegistriesProcessTest, FlatpakWithoutTheUsersRegistry) {
   SKIP_WITHOUT_BUBBLEWRAP();

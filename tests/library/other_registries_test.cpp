@@ -21,15 +21,7 @@ struct OtherRegistriesCase {
 };
 
 class OtherRegistriesTest : public DiscoveryFixture,
-                            public testing::TestWithParam<OtherRegistriesCase> {
- protected:
-  std::string Expand(std::string text) const {
-    for (auto at = text.find("{home}"); at != std::string::npos; at = text.find("{home}")) {
-      text.replace(at, 6, home().string());
-    }
-    return DiscoveryFixture::Expand(text);
-  }
-};
+                            public testing::TestWithParam<OtherRegistriesCase> {};
 
 TEST_P(OtherRegistriesTest, AreNamedWhenTheRegistryReadNamesNoRuntime) {
   for (const auto& [path, contents] : GetParam().registries) {
@@ -43,7 +35,7 @@ TEST_P(OtherRegistriesTest, AreNamedWhenTheRegistryReadNamesNoRuntime) {
     ExpectContains(answer.trace, Expand(part));
   }
   for (const std::string& words : GetParam().absent) {
-    EXPECT_EQ(answer.trace.find(words), std::string::npos) << words << " in:\n" << answer.trace;
+    ExpectLacks(answer.trace, words);
   }
 }
 
@@ -136,7 +128,7 @@ TEST_F(InsideASnapTest, TheSnapsOwnRegistryIsRead) {
   // A classic snap passes its variables on to the programs it starts, outside it.
   environment_.Set("HOME", home().string());
   const Answer outside = Ask();
-  EXPECT_EQ(outside.trace.find("snap"), std::string::npos) << outside.trace;
+  ExpectLacks(outside.trace, "snap");
 }
 
 class StartedThroughSudoTest : public DiscoveryFixture, public testing::Test {};
@@ -150,7 +142,7 @@ TEST_F(StartedThroughSudoTest, NothingIsSaidWhenRootsRegistryWasNotRead) {
   }
   environment_.Set("SUDO_UID", std::to_string(nobody->pw_uid));
   const Answer answer = Ask();
-  EXPECT_EQ(answer.trace.find("sudo"), std::string::npos) << answer.trace;
+  ExpectLacks(answer.trace, "sudo");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "case_name.h"
 #include "process.h"
 #include "temporary_folder.h"
+#include "text_expectations.h"
 
 namespace {
 
@@ -93,21 +94,14 @@ class Layout {
 
   // Replaces the names in braces above by their values.
   std::string Expand(std::string text) const {
-    const std::map<std::string, std::string> values{{"{root}", root().string()},
-                                                    {"{home}", home()},
-                                                    {"{config}", config()},
-                                                    {"{openvr}", openvr()},
-                                                    {"{registry}", registry()},
-                                                    {"{runtime}", runtime()},
-                                                    {"{user}", std::to_string(user())},
-                                                    {"{other}", std::to_string(other())}};
-    for (const auto& [name, value] : values) {
-      for (auto at = text.find(name); at != std::string::npos;
-           at = text.find(name, at + value.size())) {
-        text.replace(at, name.size(), value);
-      }
-    }
-    return text;
+    return ReplacePlaceholders(std::move(text), {{"{root}", root().string()},
+                                                 {"{home}", home()},
+                                                 {"{config}", config()},
+                                                 {"{openvr}", openvr()},
+                                                 {"{registry}", registry()},
+                                                 {"{runtime}", runtime()},
+                                                 {"{user}", std::to_string(user())},
+                                                 {"{other}", std::to_string(other())}});
   }
 
  private:
@@ -141,13 +135,10 @@ TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
   EXPECT_EQ(result.exit_status, expected ? 0 : 1) << result.standard_error;
   EXPECT_EQ(result.standard_output, expected ? *expected + "\n" : "");
   for (const std::string& part : the_case.parts) {
-    EXPECT_NE(result.standard_error.find(layout.Expand(part)), std::string::npos)
-        << "expected \"" << layout.Expand(part) << "\" in:\n"
-        << result.standard_error;
+    ExpectContains(result.standard_error, layout.Expand(part));
   }
   for (const std::string& words : the_case.absent) {
-    EXPECT_EQ(result.standard_error.find(words), std::string::npos) << "\"" << words << "\" in:\n"
-                                                                    << result.standard_error;
+    ExpectLacks(result.standard_error, words);
   }
 }
 

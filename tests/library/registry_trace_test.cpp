@@ -35,8 +35,7 @@ TEST_P(RegistryTraceTest, SaysWhatToChange) {
     ExpectContains(answer.trace, Expand(part));
   }
   for (const std::string& words : GetParam().absent) {
-    EXPECT_EQ(answer.trace.find(Expand(words)), std::string::npos) << "\"" << words << "\" in:\n"
-                                                                   << answer.trace;
+    ExpectLacks(answer.trace, Expand(words));
   }
 }
 
