@@ -3,56 +3,11 @@
 #ifndef OPENVR_API_TRACE_H
 #define OPENVR_API_TRACE_H
 
-#include <concepts>
-#include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "platform.h"
+#include "text.h"
 
 namespace openvr_api {
-
-// A value shown in quotes, with everything that could break the line or steer a terminal
-// escaped.
-struct Quoted {
-  std::string_view text;
-};
-
-// A JSON message or other text from elsewhere, escaped like a quoted value but shown bare.
-struct Escaped {
-  std::string_view text;
-};
-
-void Append(std::string& line, std::string_view text);
-void Append(std::string& line, Quoted value);
-void Append(std::string& line, Escaped value);
-void Append(std::string& line, platform::SystemError error);
-void Append(std::string& line, std::uint64_t number);
-// Appends value as kDigits hexadecimal digits, in lower case, leading zeros included.
-template <int kDigits>
-void AppendHex(std::string& line, std::uint32_t value) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  for (int shift = (kDigits - 1) * 4; shift >= 0; shift -= 4) {
-    line += kHexDigits[(value >> shift) & 0xf];
-  }
-}
-
-// Text made of the pieces: text, Quoted and Escaped values, system errors, and sizes and counts
-// shown as numbers (characters and truth values are not numbers here).
-template <typename... Pieces>
-std::string Words(const Pieces&... pieces) {
-  std::string words;
-  const auto append = [&words]<typename Piece>(const Piece& piece) {
-    if constexpr (std::unsigned_integral<Piece> && !std::same_as<Piece, bool> &&
-                  !std::same_as<Piece, char>) {
-      Append(words, static_cast<std::uint64_t>(piece));
-    } else {
-      Append(words, piece);
-    }
-  };
-  (append(pieces), ...);
-  return words;
-}
 
 class Trace {
  public:
