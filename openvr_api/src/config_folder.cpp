@@ -1,10 +1,9 @@
 #include "config_folder.h"
 
-#include "other_registries.h"
 #include "platform.h"
 
 namespace openvr_api {
-std::optional<std::string> UserConfigFolder(const Trace& trace) {
+std::optional<std::string> UserConfigFolder(const Sandbox& sandbox, const Trace& trace) {
   std::optional<std::string> folder;
   std::string_view source;
   for (const platform::ConfigFolderVariable& variable : platform::ConfigFolderVariables()) {
@@ -37,13 +36,10 @@ std::optional<std::string> UserConfigFolder(const Trace& trace) {
     source = fallback.source;
   }
   // Inside a sandbox, the folder is the sandbox's own.
-  if (trace.IsOn()) {
-    const Sandbox sandbox = SandboxOfThisProcess();
-    trace.Line("configuration folder: ", Quoted{*folder}, " (from ", source, ")",
-               sandbox.kind.empty() ? ""
-                                    : Words(": the sandbox's own, of the ", sandbox.kind, " ",
-                                            Escaped{sandbox.application}));
-  }
+  trace.Line("configuration folder: ", Quoted{*folder}, " (from ", source, ")",
+             sandbox.kind.empty() ? ""
+                                  : Words(": the sandbox's own, of the ", sandbox.kind, " ",
+                                          Escaped{sandbox.application}));
   return folder;
 }
 

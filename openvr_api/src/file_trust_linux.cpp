@@ -9,7 +9,8 @@
 #include <span>
 
 #include "platform.h"
-#include "trace.h"
+#include "platform_linux.h"
+#include "text.h"
 
 namespace openvr_api::platform {
 namespace {

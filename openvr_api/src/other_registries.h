@@ -1,30 +1,40 @@
-// Registries that a user may have meant when the one read names no runtime: a sandboxed
+// Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
 // application's own, and, under sudo, that of the user who ran sudo. Only the trace uses them.
+// TraceOtherRegistries is each platform's own (other_registries_<platform>.cpp); the words for
+// a registry found are shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "sandbox.h"
 #include "trace.h"
 
 namespace openvr_api {
 
-// The sandbox this process runs in, whose configuration folder is its own: a Flatpak
-// application's (when /.flatpak-info exists) or a snap's (when SNAP_NAME is set and HOME is
-// SNAP_USER_DATA); kind is empty outside one.
-struct Sandbox {
-  std::string_view kind;  // "Flatpak application" or "snap"
-  std::string application;
-  bool sees_user_registry = false;  // Flatpak: its filesystems grant the user's ~/.config/openvr
-};
-Sandbox SandboxOfThisProcess();
-
 // When the registry at registry_path gives no runtime, says on the trace what may be meant:
-// inside a sandbox, how the user's registry or the runtime's folder becomes visible; outside,
-// the registries of sandboxed applications under the home folder, and, for root started through
-// sudo, the registry of the user who ran sudo.
-void TraceOtherRegistries(const std::string& registry_path, const Trace& trace);
+// inside a sandbox, how the user's registry or the runtime's folder becomes visible there;
+// outside, the registries that other programs read in its place.
+void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandbox,
+                          const Trace& trace);
+
+// The first runtime that a registry names and whether its folder exists, in words that follow
+// the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)".
+std::string WhatItNames(const std::string& registry);
+
+// A registry that some programs read in place of the user's: a sandboxed application's, say.
+struct OwnRegistry {
+  std::string owner;  // "Flatpak application org.example.Launcher", shown after "the "
+  std::string registry;
+};
+
+// Names each registry found with what it names, "the <owner> has its own registry, ...": the
+// first kNamedRegistries, and how many more there are, as "and N more <others> have ...".
+inline constexpr std::size_t kNamedRegistries = 8;
+void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view others,
+                        const Trace& trace);
 
 }  // namespace openvr_api
 

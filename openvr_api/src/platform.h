@@ -67,19 +67,10 @@ struct FallbackFolder {
 };
 FallbackFolder FallbackConfigFolder();
 
-// The home folder: on Linux HOME when it is absolute, else the password database's; nullopt on
-// Windows, or when there is none.
+// The user's home folder: on Linux HOME when it is absolute, else the password database's; on
+// Windows the profile folder (USERPROFILE when it is absolute, else the known folder). nullopt
+// when there is none.
 std::optional<std::string> HomeFolder();
-
-// A user in the password database: Linux only.
-struct UserAccount {
-  std::string name;
-  std::string home;
-};
-std::optional<UserAccount> FindUser(unsigned long user_id);
-
-// When the process runs as root, the user who started it through sudo (SUDO_UID): Linux only.
-std::optional<unsigned long> SudoUserId();
 
 // A moment on the system's clock, which files' modification times are given in.
 using WallClockTime = std::chrono::system_clock::time_point;
@@ -157,10 +148,11 @@ inline bool IsDirectory(const std::string& path) {
 // Where a symbolic link at path points, or nullopt when path is none.
 std::optional<std::string> LinkTarget(const std::string& path);
 
-// When error means that a folder on the way to path may not be searched, the first such folder.
-std::optional<std::string> UnsearchableFolder(const std::string& path, SystemError error);
+// The system's words for an error met at path, and what the system can tell of its cause: on
+// Linux, the first folder on the way that this user may not search.
+std::string SystemErrorAt(const std::string& path, SystemError error);
 
-// The names in a folder, sorted, without "." and "..": Linux only.
+// The names in a folder, sorted, without "." and "..".
 std::vector<std::string> FolderNames(const std::string& folder);
 
 // Whether path is absolute, so that its meaning does not depend on the working directory.

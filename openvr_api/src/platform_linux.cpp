@@ -26,7 +26,9 @@
 
 #include "file_trust_linux.h"
 #include "platform.h"
+#include "platform_linux.h"
 #include "read_to_end.h"
+#include "text.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -412,19 +414,20 @@ std::optional<std::string> LinkTarget(const std::string& path) {
   return std::string(target, static_cast<std::size_t>(size));
 }
 
-// The real user's search permission, which is what the process looks up the path with.
-std::optional<std::string> UnsearchableFolder(const std::string& path, SystemError error) {
-  if (error.code != EACCES) {
-    return std::nullopt;
-  }
-  for (std::size_t end = path.find('/', 1); end != std::string::npos;
-       end = path.find('/', end + 1)) {
-    const std::string folder = path.substr(0, end);
-    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, 0) != 0 && errno == EACCES) {
-      return folder;
+// The first folder on the way to path that this user may not search, when error is that: the
+// real user's search permission, which is what the process looks the path up with.
+std::string SystemErrorAt(const std::string& path, SystemError error) {
+  if (error.code == EACCES) {
+    for (std::size_t end = path.find('/', 1); end != std::string::npos;
+         end = path.find('/', end + 1)) {
+      const std::string folder = path.substr(0, end);
+      if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, 0) != 0 && errno == EACCES) {
+        return Words(error, ": this user may not search the folder ", Quoted{folder},
+                     " (no x permission)");
+      }
     }
   }
-  return std::nullopt;
+  return Words(error);
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

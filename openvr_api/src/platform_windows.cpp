@@ -128,14 +128,12 @@ Function* FunctionAt(FARPROC address) {
   return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(address));
 }
 
-// The shell's known folder for local application data. It is only needed when LOCALAPPDATA
-// is missing, so the shell's DLLs are loaded then, from the system folder only, instead of at
-// every start; they stay loaded, as unloading the shell is not safe while it may run threads.
-FallbackFolder KnownLocalAppDataFolder() {
-  FallbackFolder fallback{.base = std::nullopt,
-                          .subfolder = "",
-                          .source = "the known folder for local application data",
-                          .error = {}};
+// A known folder of the shell's, or why there is none. Known folders are only needed when a
+// variable is missing, so the shell's DLLs are loaded then, from the system folder only, instead
+// of at every start; they stay loaded, as unloading the shell is not safe while it may run
+// threads.
+FallbackFolder KnownFolder(REFKNOWNFOLDERID id, const char* source) {
+  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = source, .error = {}};
   const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   const HMODULE com = shell == nullptr
                           ? nullptr
@@ -150,8 +148,7 @@ FallbackFolder KnownLocalAppDataFolder() {
     return fallback;
   }
   PWSTR folder = nullptr;
-  const HRESULT result =
-      get_known_folder_path(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &folder);
+  const HRESULT result = get_known_folder_path(id, KF_FLAG_DEFAULT, nullptr, &folder);
   if (SUCCEEDED(result)) {
     fallback.base = ToUtf8(folder);
   } else {
@@ -289,13 +286,17 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
 
 std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
 
-FallbackFolder FallbackConfigFolder() { return KnownLocalAppDataFolder(); }
+FallbackFolder FallbackConfigFolder() {
+  return KnownFolder(FOLDERID_LocalAppData, "the known folder for local application data");
+}
 
-std::optional<std::string> HomeFolder() { return std::nullopt; }
-
-std::optional<UserAccount> FindUser(unsigned long /*user_id*/) { return std::nullopt; }
-
-std::optional<unsigned long> SudoUserId() { return std::nullopt; }
+std::optional<std::string> HomeFolder() {
+  if (std::optional<std::string> profile = EnvironmentVariable("USERPROFILE");
+      profile && IsAbsolutePath(*profile)) {
+    return profile;
+  }
+  return KnownFolder(FOLDERID_Profile, "the known folder for the user's profile").base;
+}
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
@@ -392,11 +393,36 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
 // Symbolic links are rare on Windows, and its folders are not searched as Linux's are.
 std::optional<std::string> LinkTarget(const std::string& /*path*/) { return std::nullopt; }
 
-std::optional<std::string> UnsearchableFolder(const std::string& /*path*/, SystemError /*error*/) {
-  return std::nullopt;
+// A Windows user needs no right to pass through a folder on the way (the bypass traverse
+// checking privilege, which every user has by default): an error says all there is.
+std::string SystemErrorAt(const std::string& /*path*/, SystemError error) {
+  return DescribeSystemError(error);
 }
 
-std::vector<std::string> FolderNames(const std::string& /*folder*/) { return {}; }
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::optional<std::wstring> pattern = ExtendedLengthPath(folder + "\\*");
+  WIN32_FIND_DATAW found{};
+  const HANDLE search =
+      pattern ? ::FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH)
+              : INVALID_HANDLE_VALUE;
+  if (search == INVALID_HANDLE_VALUE) {
+    return names;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") {
+      continue;
+    }
+    if (std::optional<std::string> utf8 = ToUtf8(name)) {
+      names.push_back(std::move(*utf8));
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 bool IsAbsolutePath(std::string_view path) {
   // X:\... and \\server\share\... (\\?\... and \\.\... among them), a server and a share named;

@@ -6,6 +6,7 @@
 #include "registry.h"
 #include "registry_read.h"
 #include "runtime_folder.h"
+#include "sandbox.h"
 
 namespace openvr_api {
 namespace {
@@ -52,7 +53,7 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       trace.Line("the registry file is ", FileTypeInWords(file.type), ", not a regular file");
       break;
     case Result::kUnreadable:
-      trace.Line("the registry file cannot be read: ", SystemErrorAt(path, file.error));
+      trace.Line("the registry file cannot be read: ", platform::SystemErrorAt(path, file.error));
       break;
     case Result::kTooLarge:
       trace.Line("the registry file holds ", file.size, " bytes, more than the limit of ",
@@ -149,14 +150,16 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   if (std::optional<std::string> value = Override(trace)) {
     return IsUsable(*value, PathSource::kOverride, trace) ? value : std::nullopt;
   }
-  const std::optional<std::string> config_folder = UserConfigFolder(trace);
+  // Which sandbox the process runs in matters only to the trace.
+  const Sandbox sandbox = trace.IsOn() ? SandboxOfThisProcess() : Sandbox{};
+  const std::optional<std::string> config_folder = UserConfigFolder(sandbox, trace);
   if (!config_folder) {
     return std::nullopt;
   }
   const std::string registry = RegistryPath(*config_folder);
   std::optional<std::string> runtime = RegisteredRuntime(registry, trace);
   if (!runtime) {
-    TraceOtherRegistries(registry, trace);
+    TraceOtherRegistries(registry, sandbox, trace);
   }
   return runtime;
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "trace.h"
+#include "text.h"
 
 namespace openvr_api {
 namespace {
@@ -107,7 +107,7 @@ std::optional<std::string> Refusal(const std::string& path, PathSource source) {
   if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
     return spaces;
   }
-  return "is not an existing directory: " + SystemErrorAt(path, found.error);
+  return "is not an existing directory: " + platform::SystemErrorAt(path, found.error);
 }
 
 }  // namespace
@@ -117,13 +117,6 @@ std::string_view FileTypeInWords(platform::FileType type) {
       "a regular file", "a directory", "a named pipe",           "a character device",
       "a block device", "a socket",    "an unknown kind of file"};
   return kWords.at(static_cast<std::size_t>(type));
-}
-
-std::string SystemErrorAt(const std::string& path, platform::SystemError error) {
-  const std::optional<std::string> unsearchable = platform::UnsearchableFolder(path, error);
-  return unsearchable ? Words(error, ": this user may not search the folder ",
-                              Quoted{*unsearchable}, " (no x permission)")
-                      : Words(error);
 }
 
 std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSource source) {

@@ -14,10 +14,6 @@ namespace openvr_api {
 // What a path names, in words: "a regular file", "a directory", ...
 std::string_view FileTypeInWords(platform::FileType type);
 
-// The system's words for an error with path, and, when it means that a folder on the way may
-// not be searched, which folder.
-std::string SystemErrorAt(const std::string& path, platform::SystemError error);
-
 // Where a runtime path came from: the advice for a refused one depends on it.
 enum class PathSource { kOverride, kRegistry };
 

@@ -159,7 +159,7 @@ TEST_P(UnusableHomeTest, FallsBackToThePasswordDatabase) {
   }
   environment_.Set("OPENVR_API_DEBUG", "1");
   CapturedStandardError trace;
-  EXPECT_EQ(openvr_api::UserConfigFolder(openvr_api::Trace::FromEnvironment()), expected);
+  EXPECT_EQ(openvr_api::UserConfigFolder({}, openvr_api::Trace::FromEnvironment()), expected);
   const std::string traced = trace.Take();
   ExpectContains(traced, "openvr_api: " + GetParam().reason + "\n");
   ExpectContains(traced, "openvr_api: configuration folder: \"" + expected +

@@ -1,0 +1,8 @@
+#include "other_registries.h"
+
+namespace openvr_api {
+
+void TraceOtherRegistries(const std::string& /*registry_path*/, const Sandbox& /*sandbox*/,
+                          const Trace& /*trace*/) {}
+
+}  // namespace openvr_api

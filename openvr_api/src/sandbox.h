@@ -1,0 +1,23 @@
+// The sandbox this process runs in, whose configuration folder is its own. Only the trace uses it.
+#ifndef OPENVR_API_SANDBOX_H
+#define OPENVR_API_SANDBOX_H
+
+#include <string>
+#include <string_view>
+
+namespace openvr_api {
+
+// A Flatpak application's sandbox (when /.flatpak-info exists) or a snap's (when SNAP_NAME is set
+// and HOME is SNAP_USER_DATA); kind is empty outside one.
+struct Sandbox {
+  std::string_view kind;  // "Flatpak application" or "snap"
+  std::string application;
+  bool sees_user_registry = false;  // Flatpak: its filesystems grant the user's ~/.config/openvr
+};
+
+// Looks at /.flatpak-info and the environment: to be asked once per call, and only for the trace.
+Sandbox SandboxOfThisProcess();
+
+}  // namespace openvr_api
+
+#endif  // OPENVR_API_SANDBOX_H
