@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "json_error_words.h"
 #include "platform.h"
-#include "registry_text.h"
 #include "trace.h"
 
 namespace openvr_api {
@@ -36,14 +36,14 @@ class RegistryReader {
     return Scalar("a number");
   }
   bool string(Json::string_t& value) {
-    if (std::string* const kept = Value(kString)) {
+    if (std::string* const kept = WhereToKeep(kString)) {
       *kept = std::move(value);
     }
     return true;
   }
   bool binary(Json::binary_t& /*value*/) { return true; }  // never produced by JSON text
   bool start_object(std::size_t /*size*/) {
-    Value(kObject);
+    WhereToKeep(kObject);
     ++depth_;
     return true;
   }
@@ -68,7 +68,7 @@ class RegistryReader {
     if (depth_ == 1 && runtime_is_next_) {
       in_runtime_array_ = true;
     }
-    Value(kArray);
+    WhereToKeep(kArray);
     ++depth_;
     return true;
   }
@@ -119,13 +119,13 @@ class RegistryReader {
 
  private:
   bool Scalar(std::string_view kind) {
-    Value(kind);
+    WhereToKeep(kind);
     return true;
   }
 
-  // Notes a value's kind where it matters; returns where to keep it when it is a string worth
-  // keeping.
-  std::string* Value(std::string_view kind) {
+  // Notes a value's kind where it matters; returns the string to keep the value in when it is a
+  // string worth keeping, else null.
+  std::string* WhereToKeep(std::string_view kind) {
     if (depth_ == 0) {
       top_ = kind;
     } else if (depth_ == 1 && runtime_is_next_) {
@@ -201,21 +201,25 @@ class RegistryReader {
             s[i + 1] == kRuntime[i] && same_after(i + 2, i + 2));
   }
 
+  // What decides the answer.
   std::string_view text_;
   std::size_t depth_ = 0;
   std::string_view top_ = "null";
   bool runtime_is_next_ = false;
   bool in_runtime_array_ = false;
   std::string_view runtime_kind_;  // empty until a "runtime" key
-  std::string runtime_value_;      // its value, when it is a string
   std::vector<RuntimeEntry> entries_;
   std::size_t entry_count_ = 0;
+  std::optional<std::string> json_error_;
+  // What only explains it.
+  std::string runtime_value_;  // the "runtime" key's value, when it is a string
   std::size_t overridden_keys_ = 0;
   std::string first_key_held_;
-  std::array<std::string, 5> keys_;  // the first top-level keys
+  // The first top-level keys, which name a file without "runtime": enough to recognise it on
+  // one line.
+  std::array<std::string, 5> keys_;
   std::size_t key_count_ = 0;
   std::string close_key_;
-  std::optional<std::string> json_error_;
 };
 
 // UTF-16 and UTF-32 by their byte-order mark, else by the zero bytes that such an encoding

@@ -26,7 +26,8 @@ struct RuntimeEntry {
 // last top-level "runtime" array, of which the first counts, or why there is none. Every other
 // key is ignored.
 struct RegistryText {
-  // The first entries of the array, at most kKeptEntries of them; and how many there are.
+  // The first entries of the array, and how many there are. The trace names the later ones one
+  // by one, up to entry 9: more than any machine registers, few enough for one line each.
   static constexpr std::size_t kKeptEntries = 9;
   std::vector<RuntimeEntry> entries;
   std::size_t entry_count = 0;

@@ -25,41 +25,41 @@ constexpr milliseconds kLongestWait(1000);
 constexpr milliseconds kFirstPause(1);
 constexpr milliseconds kLongestPause(100);
 
-// When a read that a program at work on the file could explain starts a wait: always; only
-// when the file or its folder changed a moment ago; or never, though it does not end one.
-enum class Sign { kInItself, kWithRecentChange, kOnlyWhileWaiting };
+// When a read that a program at work could explain starts a wait: always; only when the file or
+// its folder changed a moment ago; or never, though it does not end one.
+enum class WaitStart { kAlways, kAfterRecentChange, kNever };
 
-// What a read found, as a program caught writing the file could leave it.
-struct Shape {
+// A read that a program caught writing the file could leave, in words, and when it starts a wait.
+struct Unsettled {
   std::string_view words;
-  Sign sign;
+  WaitStart start;
 };
 
-// The shape of a read, or nullopt for what a program leaves when it is done, or what no writing
-// explains: such a read is final.
-std::optional<Shape> ShapeOf(const RegistryRead& read) {
+// How a read is unsettled, or nullopt for what a program leaves when it is done, or what no
+// writing explains: such a read is final.
+std::optional<Unsettled> UnsettledOf(const RegistryRead& read) {
   if (read.file.result == Result::kRead) {
     if (read.file.contents.empty()) {
       // A program that rewrites the file in place empties it first, and the file system may
       // show it empty before it shows the change in its time.
-      return Shape{"is empty", Sign::kInItself};
+      return Unsettled{"is empty", WaitStart::kAlways};
     }
     if (read.file.changed_while_read) {
-      return Shape{"changed while it was read", Sign::kInItself};
+      return Unsettled{"changed while it was read", WaitStart::kAlways};
     }
     if (read.text.invalid_json) {
-      return Shape{"is not valid JSON", Sign::kWithRecentChange};
+      return Unsettled{"is not valid JSON", WaitStart::kAfterRecentChange};
     }
   } else if (read.file.result == Result::kMissing) {
-    return Shape{"does not exist", Sign::kWithRecentChange};
+    return Unsettled{"does not exist", WaitStart::kAfterRecentChange};
   } else if (read.file.result == Result::kUnreadable) {
     switch (platform::KindOfReadError(read.file.error)) {
       case platform::ReadError::kInUse:
-        return Shape{"is in use by another program", Sign::kInItself};
+        return Unsettled{"is in use by another program", WaitStart::kAlways};
       case platform::ReadError::kMayBeDeleted:
-        return Shape{"cannot be opened: access is denied", Sign::kWithRecentChange};
+        return Unsettled{"cannot be opened: access is denied", WaitStart::kAfterRecentChange};
       case platform::ReadError::kNoDescriptor:
-        return Shape{"cannot be opened while no file descriptor is free", Sign::kOnlyWhileWaiting};
+        return Unsettled{"cannot be opened while no file descriptor is free", WaitStart::kNever};
       case platform::ReadError::kFinal:
         break;
     }
@@ -116,14 +116,14 @@ RegistryRead ReadRegistryOnce(const std::string& path) {
 
 RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
   RegistryRead read = ReadRegistryOnce(path);
-  std::optional<Shape> shape = ShapeOf(read);
-  if (!shape || shape->sign == Sign::kOnlyWhileWaiting) {
+  std::optional<Unsettled> unsettled = UnsettledOf(read);
+  if (!unsettled || unsettled->start == WaitStart::kNever) {
     return read;
   }
   // A program at work creates, writes and renames the file in its folder, which is watched.
   const std::string folder = path.substr(0, path.rfind(platform::kPathSeparator));
   const std::string change = RecentChangeOf(read, path, folder);
-  if (change.empty() && shape->sign == Sign::kWithRecentChange) {
+  if (change.empty() && unsettled->start == WaitStart::kAfterRecentChange) {
     return read;
   }
 
@@ -147,7 +147,7 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
         kFirstPause,
         std::min({pause, std::chrono::ceil<milliseconds>(kLongestStall - (now - last_change)),
                   std::chrono::ceil<milliseconds>(kLongestWait - (now - start))}));
-    trace.Line("the registry file ", shape->words, first ? change : "",
+    trace.Line("the registry file ", unsettled->words, first ? change : "",
                ", so it is read again within ", Milliseconds(wait), " ms",
                first ? ": a program may be writing it" : "");
     changes.Wait(wait);
@@ -158,8 +158,8 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
       last_change = Clock::now();
     }
     read = std::move(again);
-    shape = ShapeOf(read);
-    if (!shape) {
+    unsettled = UnsettledOf(read);
+    if (!unsettled) {
       trace.Line(read.file.result == Result::kRead ? "the registry file settled after "
                                                    : "the wait for the registry file ends after ",
                  Milliseconds(Clock::now() - start),
@@ -167,7 +167,7 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
       return read;
     }
     // Without a free descriptor, the watch's own is the one a read needs.
-    if (shape->sign == Sign::kOnlyWhileWaiting) {
+    if (unsettled->start == WaitStart::kNever) {
       changes.Stop();
     }
   }

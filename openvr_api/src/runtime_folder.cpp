@@ -113,10 +113,24 @@ std::optional<std::string> Refusal(const std::string& path, PathSource source) {
 }  // namespace
 
 std::string_view FileTypeInWords(platform::FileType type) {
-  constexpr std::array<std::string_view, 7> kWords{
-      "a regular file", "a directory", "a named pipe",           "a character device",
-      "a block device", "a socket",    "an unknown kind of file"};
-  return kWords.at(static_cast<std::size_t>(type));
+  using platform::FileType;
+  switch (type) {
+    case FileType::kRegularFile:
+      return "a regular file";
+    case FileType::kDirectory:
+      return "a directory";
+    case FileType::kNamedPipe:
+      return "a named pipe";
+    case FileType::kCharacterDevice:
+      return "a character device";
+    case FileType::kBlockDevice:
+      return "a block device";
+    case FileType::kSocket:
+      return "a socket";
+    case FileType::kOther:
+      break;
+  }
+  return "an unknown kind of file";
 }
 
 std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSource source) {

@@ -1,4 +1,4 @@
-#include "registry_text.h"
+#include "json_error_words.h"
 
 #include <algorithm>
 

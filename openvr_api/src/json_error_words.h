@@ -1,6 +1,6 @@
 // Why the text of a registry file is not JSON, in words for a person who edits it by hand.
-#ifndef OPENVR_API_REGISTRY_TEXT_H
-#define OPENVR_API_REGISTRY_TEXT_H
+#ifndef OPENVR_API_JSON_ERROR_WORDS_H
+#define OPENVR_API_JSON_ERROR_WORDS_H
 
 #include <cstddef>
 #include <optional>
@@ -25,4 +25,4 @@ std::string JsonErrorInWords(std::string_view text, std::size_t position,
 
 }  // namespace openvr_api
 
-#endif  // OPENVR_API_REGISTRY_TEXT_H
+#endif  // OPENVR_API_JSON_ERROR_WORDS_H
