@@ -11,7 +11,7 @@
 # from an unpacked Linux package, and finds its library through its run path. The .deb also
 # passes lintian without error or warning, carries the licence in its copyright file and its
 # manual page where man finds it; the .rpm passes rpmlint without error, and with no warning
-# but those explained in CONTRIBUTING.md, and marks its licence as such. A check whose tools
+# but those explained in packaging/README.md, and marks its licence as such. A check whose tools
 # are missing is skipped (status 77).
 set -euo pipefail
 kind=$1 package=$2
