@@ -1,7 +1,9 @@
 #include "other_registries.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform.h"
@@ -13,6 +15,14 @@ namespace openvr_api {
 namespace {
 
 using Result = platform::FileRead::Result;
+
+// The first runtime that a registry read names, or nullopt when it names none.
+std::optional<std::string> FirstRuntime(const RegistryRead& read) {
+  if (read.file.result != Result::kRead || !read.text.problem.empty()) {
+    return std::nullopt;
+  }
+  return read.text.entries.front().path;
+}
 
 // Inside a sandbox: what makes the user's registry, or the runtime it names, visible there.
 void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path,
@@ -32,46 +42,67 @@ void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path
                "exists then)");
     return;
   }
-  const RegistryRead read = ReadRegistryOnce(registry_path);
-  if (read.file.result == Result::kRead && read.text.problem.empty() &&
-      !platform::TypeOfPath(read.text.entries.front().path).type) {
-    const std::string& runtime = read.text.entries.front().path;
+  const std::optional<std::string> runtime = FirstRuntime(ReadRegistryOnce(registry_path));
+  if (runtime && !platform::TypeOfPath(*runtime).type) {
     trace.Line("inside the Flatpak sandbox of ", Escaped{sandbox.application},
-               ", the runtime folder ", Quoted{runtime},
-               " is not visible: flatpak override --user --filesystem=", Escaped{runtime}, ":ro ",
+               ", the runtime folder ", Quoted{*runtime},
+               " is not visible: flatpak override --user --filesystem=", Escaped{*runtime}, ":ro ",
                Escaped{sandbox.application}, " makes it visible");
   }
 }
 
-// Outside a sandbox: the registries of sandboxed applications under the home folder, which
-// programs outside their sandboxes do not read.
-void TraceSandboxedApplications(const std::string& registry_path, const Trace& trace) {
-  const std::optional<std::string> home = platform::HomeFolder();
-  if (!home) {
-    return;
-  }
+// Where sandboxed applications under the home folder keep their registries: the folder that
+// holds one folder per application, and the registries' paths below an application's folder.
+struct SandboxedRegistries {
+  std::string_view kind;  // "Flatpak application ", "snap "
+  std::string_view applications;
+  std::span<const std::string_view> registries;
+};
+// Flatpak's XDG_CONFIG_HOME for the application, and the application's own home folder, which
+// Flatpak keeps there for an application that persists it.
+constexpr std::array<std::string_view, 2> kFlatpakRegistries{"/config/openvr/openvrpaths.vrpath",
+                                                             "/.config/openvr/openvrpaths.vrpath"};
+constexpr std::array<std::string_view, 1> kSnapRegistries{
+    "/current/.config/openvr/openvrpaths.vrpath"};
+constexpr std::array<SandboxedRegistries, 2> kSandboxedRegistries{{
+    {"Flatpak application ", "/.var/app/", kFlatpakRegistries},
+    {"snap ", "/snap/", kSnapRegistries},
+}};
+
+// The registries of sandboxed applications under the home folder, which programs outside their
+// sandboxes do not read; each application's in the order of kSandboxedRegistries.
+std::vector<OwnRegistry> RegistriesOfSandboxedApplications(const std::string& home) {
   std::vector<OwnRegistry> found;
-  for (const auto& [kind, folder, below] :
-       {std::array<std::string_view, 3>{"Flatpak application ", "/.var/app/",
-                                        "/config/openvr/openvrpaths.vrpath"},
-        std::array<std::string_view, 3>{"snap ", "/snap/",
-                                        "/current/.config/openvr/openvrpaths.vrpath"}}) {
-    const std::string applications = *home + std::string(folder);
+  for (const SandboxedRegistries& sandboxed : kSandboxedRegistries) {
+    const std::string applications = home + std::string(sandboxed.applications);
     for (const std::string& name : platform::FolderNames(applications)) {
-      std::string registry = applications + name + std::string(below);
-      if (platform::TypeOfPath(registry).type) {
-        found.push_back({Words(kind, name), std::move(registry)});
+      for (const std::string_view below : sandboxed.registries) {
+        std::string registry = applications + name + std::string(below);
+        if (platform::TypeOfPath(registry).type) {
+          found.push_back({Words(sandboxed.kind, name), std::move(registry)});
+        }
       }
     }
   }
-  TraceOwnRegistries(found, "sandboxed applications", trace);
-  if (!found.empty()) {
-    trace.Line("programs outside ",
-               found.size() == 1 ? "that sandbox do not read its registry"
-                                 : "those sandboxes do not read their registries",
-               ": register the runtime for this user in ", Quoted{registry_path},
-               ", or name it for one program with VR_OVERRIDE=<folder>");
+  return found;
+}
+
+// With no runtime found: the registries of sandboxed applications.
+void TraceSandboxedApplications(std::span<const OwnRegistry> found,
+                                const std::string& registry_path, const Trace& trace) {
+  if (found.empty()) {
+    return;
   }
+  TraceOwnRegistries(found, "sandboxed applications", trace);
+  const bool one_sandbox = std::all_of(found.begin(), found.end(), [&](const OwnRegistry& own) {
+    return own.owner == found.front().owner;
+  });
+  trace.Line("programs outside ",
+             !one_sandbox        ? "those sandboxes do not read their registries"
+             : found.size() == 1 ? "that sandbox do not read its registry"
+                                 : "that sandbox do not read its registries",
+             ": register the runtime for this user in ", Quoted{registry_path},
+             ", or name it for one program with VR_OVERRIDE=<folder>");
 }
 
 // For root started through sudo, with root's own registry read: the registry of the user who
@@ -105,7 +136,9 @@ void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandb
     TraceInsideSandbox(sandbox, registry_path, trace);
     return;
   }
-  TraceSandboxedApplications(registry_path, trace);
+  if (const std::optional<std::string> home = platform::HomeFolder()) {
+    TraceSandboxedApplications(RegistriesOfSandboxedApplications(*home), registry_path, trace);
+  }
   TraceSudoUser(registry_path, trace);
 }
 

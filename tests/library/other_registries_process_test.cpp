@@ -166,22 +166,35 @@ std::string FilesLookedAt(const std::string& log, std::map<std::string, std::str
   return FileContents(log);
 }
 
-TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
-  if (!kEmulator.empty() || RunProcess("strace", {.arguments = {"-V"}}).exit_status != 0) {
-    GTEST_SKIP() << "strace is not installed, or would trace the emulator";
+// Skips the test where strace cannot show what the program looks at.
+#define SKIP_WITHOUT_STRACE()                                                               \
+  if (!kEmulator.empty() || RunProcess("strace", {.arguments = {"-V"}}).exit_status != 0) { \
+    GTEST_SKIP() << "strace is not installed, or would trace the emulator";                 \
   }
-  std::filesystem::create_directories(home() + "/snap/example-launcher/current/.config/openvr");
-  std::map<std::string, std::string> environment = {
-      {"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/nothing"}, {"SUDO_UID", "4242"}};
-  const std::string silent = FilesLookedAt(root() + "/silent.log", environment);
-  for (const char* part : {"/.var/app", "/snap", ".flatpak-info", "/etc/passwd"}) {
+
+// With the trace off none of the parts is looked at; with it on, each of them is.
+void ExpectLookedAtOnlyWhenTraced(const std::string& log, std::map<std::string, std::string> env,
+                                  const std::vector<std::string>& parts) {
+  const std::string silent = FilesLookedAt(log + ".silent", env);
+  env["OPENVR_API_DEBUG"] = "1";
+  const std::string traced = FilesLookedAt(log + ".traced", env);
+  for (const std::string& part : parts) {
     EXPECT_EQ(silent.find(part), std::string::npos) << part << " looked at:\n" << silent;
-  }
-  environment["OPENVR_API_DEBUG"] = "1";
-  const std::string traced = FilesLookedAt(root() + "/traced.log", environment);
-  for (const char* part : {"/.var/app", "/snap", ".flatpak-info"}) {
     EXPECT_NE(traced.find(part), std::string::npos) << part << " not looked at:\n" << traced;
   }
+}
+
+TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
+  SKIP_WITHOUT_STRACE();
+  std::filesystem::create_directories(home() + "/snap/example-launcher/current/.config/openvr");
+  const std::map<std::string, std::string> environment = {
+      {"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/nothing"}, {"SUDO_UID", "4242"}};
+  const std::string silent = FilesLookedAt(root() + "/silent.log", environment);
+  EXPECT_EQ(silent.find("/etc/passwd"), std::string::npos) << "looked at:\n" << silent;
+  ExpectLookedAtOnlyWhenTraced(
+      root() + "/strace.log", environment,
+      {"/.var/app/org.example.Launcher/config/openvr",
+       "/.var/app/org.example.Launcher/.config/openvr", "/snap", ".flatpak-info"});
 }
 
 }  // namespace

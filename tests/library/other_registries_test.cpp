@@ -40,6 +40,8 @@ TEST_P(OtherRegistriesTest, AreNamedWhenTheRegistryReadNamesNoRuntime) {
 }
 
 const std::string kFlatpak = ".var/app/org.example.Launcher/config/openvr/openvrpaths.vrpath";
+// The registry of a Flatpak application that keeps its home folder under .var/app.
+const std::string kFlatpakHome = ".var/app/org.example.Launcher/.config/openvr/openvrpaths.vrpath";
 const std::string kSnap = "snap/example-launcher/current/.config/openvr/openvrpaths.vrpath";
 const std::string kNamingTheRuntime = R"({"runtime": ["{runtime}"]})";
 const std::string kRegistryRead = "\"{root}/config/openvr/openvrpaths.vrpath\"";
@@ -104,7 +106,36 @@ INSTANTIATE_TEST_SUITE_P(
                             {{kFlatpak, kNamingTheRuntime}},
                             kNamingTheRuntime,
                             {"openvr_api: runtime found"},
-                            {"sandbox", "Flatpak"}}),
+                            {"sandbox", "Flatpak"}},
+        // A Flatpak application that persists its home folder writes its registry there.
+        OtherRegistriesCase{
+            "FlatpakApplicationsOwnHome",
+            {{kFlatpakHome, kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the registry file does not exist: No such file or directory\n"
+             "openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpakHome +
+             "\", which names the runtime \"{runtime}\" (an existing folder, as seen from "
+             "here)\n"
+             "openvr_api: programs outside that sandbox do not read its registry: register "
+             "the runtime for this user in " +
+             kRegistryRead + ", or name it for one program with VR_OVERRIDE=<folder>\n"}},
+        OtherRegistriesCase{
+            "FlatpakApplicationWithBothRegistries",
+            {{kFlatpak, R"({"runtime": ["{root}/gone"]})"}, {kFlatpakHome, kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpak +
+             "\", which names the runtime \"{root}/gone\" (no existing folder, as seen from "
+             "here)\n"
+             "openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpakHome +
+             "\", which names the runtime \"{runtime}\" (an existing folder, as seen from "
+             "here)\n"
+             "openvr_api: programs outside that sandbox do not read its registries: "}}),
     CaseName());
 
 class InsideASnapTest : public DiscoveryFixture, public testing::Test {};
