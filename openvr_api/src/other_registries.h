@@ -1,7 +1,7 @@
 // Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
-// application's own, and, under sudo, that of the user who ran sudo. Only the trace uses them.
-// TraceOtherRegistries is each platform's own (other_registries_<platform>.cpp); the words for
-// a registry found are shared.
+// application's own, one where registries were kept before, one that XDG_CONFIG_HOME passes over,
+// and, under sudo, that of the user who ran sudo. Only the trace uses them. TraceOtherRegistries is
+// each platform's own (other_registries_<platform>.cpp); the words for a registry found are shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 
@@ -16,7 +16,7 @@ namespace openvr_api {
 
 // When the registry at registry_path gives no runtime, says on the trace what may be meant:
 // inside a sandbox, how the user's registry or the runtime's folder becomes visible there;
-// outside, the registries that other programs read in its place.
+// outside, the registries that other programs read in its place, or that were meant to be read.
 void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandbox,
                           const Trace& trace);
 

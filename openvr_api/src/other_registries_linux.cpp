@@ -105,6 +105,38 @@ void TraceSandboxedApplications(std::span<const OwnRegistry> found,
              ", or name it for one program with VR_OVERRIDE=<folder>");
 }
 
+// The user's home folder, and the registry read there or elsewhere.
+struct HomeAndRegistry {
+  std::string_view home;
+  std::string_view registry;
+};
+
+// The registry where registries were kept before the configuration folder, which is not read.
+void TraceOldLocation(HomeAndRegistry user, const Trace& trace) {
+  const std::string old = Words(user.home, "/.openvr/openvrpaths.vrpath");
+  if (!platform::TypeOfPath(old).type) {
+    return;
+  }
+  trace.Line("the old registry file ", Quoted{old}, ", ", WhatItNames(old),
+             ", is not read, as registries are kept in the configuration folder now: starting "
+             "the runtime once registers it in ",
+             Quoted{user.registry}, ", or move the file there");
+}
+
+// The registry in the home folder's .config, when the registry read is missing: outside a
+// sandbox, it is another file only because XDG_CONFIG_HOME names another folder, which users
+// set for one program and forget.
+void TraceConfigHomeElsewhere(HomeAndRegistry user, const RegistryRead& read, const Trace& trace) {
+  const std::string usual = RegistryPath(Words(user.home, "/.config"));
+  if (read.file.result != Result::kMissing || !platform::TypeOfPath(usual).type) {
+    return;
+  }
+  trace.Line("the registry file ", Quoted{usual}, ", ", WhatItNames(usual),
+             ", is not read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it "
+             "was meant for one program, or copy the file to ",
+             Quoted{user.registry});
+}
+
 // For root started through sudo, with root's own registry read: the registry of the user who
 // ran sudo, whose runtime was probably meant.
 void TraceSudoUser(const std::string& registry_path, const Trace& trace) {
@@ -136,7 +168,11 @@ void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandb
     TraceInsideSandbox(sandbox, registry_path, trace);
     return;
   }
-  if (const std::optional<std::string> home = platform::HomeFolder()) {
+  const std::optional<std::string> home = platform::HomeFolder();
+  const RegistryRead read = ReadRegistryOnce(registry_path);
+  if (home) {
+    TraceConfigHomeElsewhere({*home, registry_path}, read, trace);
+    TraceOldLocation({*home, registry_path}, trace);
     TraceSandboxedApplications(RegistriesOfSandboxedApplications(*home), registry_path, trace);
   }
   TraceSudoUser(registry_path, trace);

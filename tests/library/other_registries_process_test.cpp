@@ -194,7 +194,8 @@ TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
   ExpectLookedAtOnlyWhenTraced(
       root() + "/strace.log", environment,
       {"/.var/app/org.example.Launcher/config/openvr",
-       "/.var/app/org.example.Launcher/.config/openvr", "/snap", ".flatpak-info"});
+       "/.var/app/org.example.Launcher/.config/openvr", "/snap", ".flatpak-info",
+       home() + "/.openvr", home() + "/.config/openvr/openvrpaths.vrpath"});
 }
 
 }  // namespace

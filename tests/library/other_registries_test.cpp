@@ -1,6 +1,7 @@
 // When the registry read names no runtime, the trace names the registries the user may have
-// meant: those of sandboxed applications under the home folder, a snap's own inside one, and,
-// for root started through sudo, the registry of the user who ran sudo.
+// meant: those of sandboxed applications under the home folder, a snap's own inside one, one
+// where registries were kept before, the home folder's when XDG_CONFIG_HOME points elsewhere,
+// and, for root started through sudo, the registry of the user who ran sudo.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -136,6 +137,36 @@ INSTANTIATE_TEST_SUITE_P(
              "\", which names the runtime \"{runtime}\" (an existing folder, as seen from "
              "here)\n"
              "openvr_api: programs outside that sandbox do not read its registries: "}}),
+    CaseName());
+
+// Registries the user kept or meant to be read: where registries were kept before, the home
+// folder's when XDG_CONFIG_HOME names another folder. The fixture's XDG_CONFIG_HOME names
+// {root}/config.
+INSTANTIATE_TEST_SUITE_P(
+    RegistriesNotRead, OtherRegistriesTest,
+    testing::Values(
+        OtherRegistriesCase{
+            "OldLocation",
+            {{".openvr/openvrpaths.vrpath", kNamingTheRuntime},
+             {".config/openvr/openvrpaths.vrpath", kNamingTheRuntime}},
+            R"({"runtime": []})",
+            {"openvr_api: the old registry file \"{home}/.openvr/openvrpaths.vrpath\", which "
+             "names the runtime \"{runtime}\" (an existing folder, as seen from here), is not "
+             "read, as registries are kept in the configuration folder now: starting the runtime "
+             "once registers it in " +
+             kRegistryRead + ", or move the file there\nopenvr_api: no runtime found\n"},
+            // XDG_CONFIG_HOME names a registry of its own, which was read.
+            {"XDG_CONFIG_HOME points elsewhere"}},
+        OtherRegistriesCase{
+            "ConfigHomePointingElsewhere",
+            {{".config/openvr/openvrpaths.vrpath", kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the registry file does not exist: No such file or directory\n"
+             "openvr_api: the registry file \"{home}/.config/openvr/openvrpaths.vrpath\", which "
+             "names the runtime \"{runtime}\" (an existing folder, as seen from here), is not "
+             "read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it was meant "
+             "for one program, or copy the file to " +
+             kRegistryRead + "\nopenvr_api: no runtime found\n"}}),
     CaseName());
 
 class InsideASnapTest : public DiscoveryFixture, public testing::Test {};
