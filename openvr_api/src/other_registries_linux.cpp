@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "flatpak_deployment_linux.h"
 #include "platform.h"
 #include "platform_linux.h"
 #include "registry.h"
@@ -51,6 +52,21 @@ void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path
   }
 }
 
+// A runtime folder that is missing because a Flatpak update removed the deployment it was in,
+// when the active deployment has the same path: that path survives updates.
+void TraceRemovedDeployment(const std::string& runtime, const Trace& trace) {
+  if (platform::TypeOfPath(runtime).type) {
+    return;
+  }
+  const std::optional<std::string> active = PathInActiveDeployment(runtime);
+  if (active && platform::IsDirectory(*active)) {
+    trace.Line("the runtime path ", Quoted{runtime},
+               " was in a Flatpak deployment that an update removed; the deployment now active "
+               "has it at ",
+               Quoted{*active}, ": register that path, which survives updates");
+  }
+}
+
 // Where sandboxed applications under the home folder keep their registries: the folder that
 // holds one folder per application, and the registries' paths below an application's folder.
 struct SandboxedRegistries {
@@ -87,13 +103,19 @@ std::vector<OwnRegistry> RegistriesOfSandboxedApplications(const std::string& ho
   return found;
 }
 
-// With no runtime found: the registries of sandboxed applications.
+// With no runtime found: the registries of sandboxed applications, with the runtimes that
+// Flatpak updates removed among those named.
 void TraceSandboxedApplications(std::span<const OwnRegistry> found,
                                 const std::string& registry_path, const Trace& trace) {
   if (found.empty()) {
     return;
   }
   TraceOwnRegistries(found, "sandboxed applications", trace);
+  for (const OwnRegistry& own : found.first(std::min(found.size(), kNamedRegistries))) {
+    if (const std::optional<std::string> runtime = FirstRuntime(ReadRegistryOnce(own.registry))) {
+      TraceRemovedDeployment(*runtime, trace);
+    }
+  }
   const bool one_sandbox = std::all_of(found.begin(), found.end(), [&](const OwnRegistry& own) {
     return own.owner == found.front().owner;
   });
@@ -170,6 +192,9 @@ void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandb
   }
   const std::optional<std::string> home = platform::HomeFolder();
   const RegistryRead read = ReadRegistryOnce(registry_path);
+  if (const std::optional<std::string> registered = FirstRuntime(read)) {
+    TraceRemovedDeployment(*registered, trace);
+  }
   if (home) {
     TraceConfigHomeElsewhere({*home, registry_path}, read, trace);
     TraceOldLocation({*home, registry_path}, trace);

@@ -198,4 +198,16 @@ TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
        home() + "/.openvr", home() + "/.config/openvr/openvrpaths.vrpath"});
 }
 
+// A runtime in a Flatpak application's version that an update removed.
+TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRuntime) {
+  SKIP_WITHOUT_STRACE();
+  const std::string deployment = root() + "/flatpak/app/org.example.Launcher/x86_64/stable/";
+  std::filesystem::create_directories(deployment + "active/files/vr/runtime");
+  WriteFile(root() + "/removed/openvr/openvrpaths.vrpath",
+            R"({ "runtime": [ ")" + deployment + R"(0123abcd/files/vr/runtime" ] })");
+  ExpectLookedAtOnlyWhenTraced(root() + "/removed.log",
+                               {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/removed"}},
+                               {"/stable/active/files/vr/runtime"});
+}
+
 }  // namespace

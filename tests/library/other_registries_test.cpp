@@ -1,7 +1,8 @@
 // When the registry read names no runtime, the trace names the registries the user may have
 // meant: those of sandboxed applications under the home folder, a snap's own inside one, one
 // where registries were kept before, the home folder's when XDG_CONFIG_HOME points elsewhere,
-// and, for root started through sudo, the registry of the user who ran sudo.
+// and, for root started through sudo, the registry of the user who ran sudo; and a runtime that
+// a Flatpak update removed.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -46,6 +47,13 @@ const std::string kFlatpakHome = ".var/app/org.example.Launcher/.config/openvr/o
 const std::string kSnap = "snap/example-launcher/current/.config/openvr/openvrpaths.vrpath";
 const std::string kNamingTheRuntime = R"({"runtime": ["{runtime}"]})";
 const std::string kRegistryRead = "\"{root}/config/openvr/openvrpaths.vrpath\"";
+
+// A user's installation of a Flatpak application: the folder of one version (a commit), and the
+// link to the active one, with a runtime's folder inside.
+const std::string kDeployment = ".local/share/flatpak/app/org.example.Launcher/x86_64/stable/";
+const std::string kInOldVersion = kDeployment + "0123abcd/files/vr/runtime";
+const std::string kInActiveVersion = kDeployment + "active/files/vr/runtime";
+const std::string kNamingTheOldVersion = R"({"runtime": ["{home}/)" + kInOldVersion + R"("]})";
 
 // Ten Flatpak applications with registries, named in order.
 std::vector<std::pair<std::string, std::string>> TenApplications() {
@@ -136,12 +144,34 @@ INSTANTIATE_TEST_SUITE_P(
              kFlatpakHome +
              "\", which names the runtime \"{runtime}\" (an existing folder, as seen from "
              "here)\n"
-             "openvr_api: programs outside that sandbox do not read its registries: "}}),
+             "openvr_api: programs outside that sandbox do not read its registries: "}},
+        OtherRegistriesCase{
+            "ApplicationNamingARuntimeThatAnUpdateRemoved",
+            {{kFlatpakHome, kNamingTheOldVersion}, {kInActiveVersion + "/bin/launcher", ""}},
+            std::nullopt,
+            {"(no existing folder, as seen from here)\n"
+             "openvr_api: the runtime path \"{home}/" +
+             kInOldVersion +
+             "\" was in a Flatpak deployment that an update removed; the deployment now active "
+             "has it at \"{home}/" +
+             kInActiveVersion +
+             "\": register that path, which survives updates\n"
+             "openvr_api: programs outside that sandbox do not read its registry: "}},
+        // The application's version is still there; the registry read names a version of
+        // another application that has no active one.
+        OtherRegistriesCase{"ApplicationNamingARuntimeInAVersionStillThere",
+                            {{kFlatpakHome, kNamingTheOldVersion},
+                             {kInOldVersion + "/bin/launcher", ""},
+                             {kInActiveVersion + "/bin/launcher", ""}},
+                            R"({"runtime": ["{home}/.local/share/flatpak/app/org.example.Other/)"
+                            R"(x86_64/stable/4567/files/vr/runtime"]})",
+                            {"(an existing folder, as seen from here)\n"},
+                            {"removed"}}),
     CaseName());
 
 // Registries the user kept or meant to be read: where registries were kept before, the home
-// folder's when XDG_CONFIG_HOME names another folder. The fixture's XDG_CONFIG_HOME names
-// {root}/config.
+// folder's when XDG_CONFIG_HOME names another folder, a runtime in a Flatpak application's
+// version that an update removed. The fixture's XDG_CONFIG_HOME names {root}/config.
 INSTANTIATE_TEST_SUITE_P(
     RegistriesNotRead, OtherRegistriesTest,
     testing::Values(
@@ -166,7 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
              "names the runtime \"{runtime}\" (an existing folder, as seen from here), is not "
              "read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it was meant "
              "for one program, or copy the file to " +
-             kRegistryRead + "\nopenvr_api: no runtime found\n"}}),
+             kRegistryRead + "\nopenvr_api: no runtime found\n"}},
+        OtherRegistriesCase{
+            "RuntimeThatAnUpdateRemoved",
+            {{kInActiveVersion + "/bin/launcher", ""}},
+            kNamingTheOldVersion,
+            {"openvr_api: the runtime path \"{home}/" + kInOldVersion +
+             "\" is not an existing directory: No such file or directory\n"
+             "openvr_api: the runtime path \"{home}/" +
+             kInOldVersion +
+             "\" was in a Flatpak deployment that an update removed; the deployment now active "
+             "has it at \"{home}/" +
+             kInActiveVersion +
+             "\": register that path, which survives updates\nopenvr_api: no runtime found\n"}}),
     CaseName());
 
 class InsideASnapTest : public DiscoveryFixture, public testing::Test {};
