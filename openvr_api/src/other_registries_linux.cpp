@@ -127,6 +127,44 @@ void TraceSandboxedApplications(std::span<const OwnRegistry> found,
              ", or name it for one program with VR_OVERRIDE=<folder>");
 }
 
+// Whether two runtime paths name the same folder as written, a separator at the end aside.
+bool SameRuntime(std::string_view one, std::string_view other) {
+  for (std::string_view* path : {&one, &other}) {
+    while (path->size() > 1 && path->ends_with('/')) {
+      path->remove_suffix(1);
+    }
+  }
+  return one == other;
+}
+
+// With a runtime found: the sandboxed applications whose registries name another runtime, which
+// programs inside those sandboxes start instead (a user whose programs start in the wrong
+// launcher has both).
+void TraceOtherRuntimes(std::span<const OwnRegistry> found, const std::string& runtime,
+                        const Trace& trace) {
+  std::size_t named = 0;
+  std::size_t unnamed = 0;
+  for (const OwnRegistry& own : found) {
+    const RegistryRead read = ReadRegistryOnce(own.registry);
+    const std::optional<std::string> other = FirstRuntime(read);
+    if (!other || SameRuntime(*other, runtime)) {
+      continue;
+    }
+    if (named == kNamedRegistries) {
+      ++unnamed;
+      continue;
+    }
+    ++named;
+    trace.Line("the ", Escaped{own.owner}, " has its own registry, ", Quoted{own.registry}, ", ",
+               WhatItNames(read),
+               ": programs inside that sandbox start that runtime, not the one found here");
+  }
+  if (unnamed > 0) {
+    trace.Line("and ", unnamed,
+               " more sandboxed applications have registries that name other runtimes");
+  }
+}
+
 // The user's home folder, and the registry read there or elsewhere.
 struct HomeAndRegistry {
   std::string_view home;
@@ -181,16 +219,25 @@ void TraceSudoUser(const std::string& registry_path, const Trace& trace) {
 
 }  // namespace
 
-void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandbox,
+void TraceOtherRegistries(const std::string& registry_path,
+                          const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace) {
   if (!trace.IsOn()) {
     return;
   }
   if (!sandbox.kind.empty()) {
-    TraceInsideSandbox(sandbox, registry_path, trace);
+    if (!runtime) {
+      TraceInsideSandbox(sandbox, registry_path, trace);
+    }
     return;
   }
   const std::optional<std::string> home = platform::HomeFolder();
+  if (runtime) {
+    if (home) {
+      TraceOtherRuntimes(RegistriesOfSandboxedApplications(*home), *runtime, trace);
+    }
+    return;
+  }
   const RegistryRead read = ReadRegistryOnce(registry_path);
   if (const std::optional<std::string> registered = FirstRuntime(read)) {
     TraceRemovedDeployment(*registered, trace);

@@ -2,7 +2,8 @@
 // meant: those of sandboxed applications under the home folder, a snap's own inside one, one
 // where registries were kept before, the home folder's when XDG_CONFIG_HOME points elsewhere,
 // and, for root started through sudo, the registry of the user who ran sudo; and a runtime that
-// a Flatpak update removed.
+// a Flatpak update removed. When it names one, sandboxed applications' registries that name
+// another.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ struct OtherRegistriesCase {
 class OtherRegistriesTest : public DiscoveryFixture,
                             public testing::TestWithParam<OtherRegistriesCase> {};
 
-TEST_P(OtherRegistriesTest, AreNamedWhenTheRegistryReadNamesNoRuntime) {
+TEST_P(OtherRegistriesTest, AreNamedOnTheTrace) {
   for (const auto& [path, contents] : GetParam().registries) {
     WriteFile(home() / path, Expand(contents));
   }
@@ -48,6 +49,7 @@ const std::string kSnap = "snap/example-launcher/current/.config/openvr/openvrpa
 const std::string kNamingTheRuntime = R"({"runtime": ["{runtime}"]})";
 const std::string kRegistryRead = "\"{root}/config/openvr/openvrpaths.vrpath\"";
 
+const std::string kNamingAnother = R"({"runtime": ["{root}/other"]})";
 // A user's installation of a Flatpak application: the folder of one version (a commit), and the
 // link to the active one, with a runtime's folder inside.
 const std::string kDeployment = ".local/share/flatpak/app/org.example.Launcher/x86_64/stable/";
@@ -55,13 +57,14 @@ const std::string kInOldVersion = kDeployment + "0123abcd/files/vr/runtime";
 const std::string kInActiveVersion = kDeployment + "active/files/vr/runtime";
 const std::string kNamingTheOldVersion = R"({"runtime": ["{home}/)" + kInOldVersion + R"("]})";
 
-// Ten Flatpak applications with registries, named in order.
-std::vector<std::pair<std::string, std::string>> TenApplications() {
+// Ten Flatpak applications with registries naming a runtime, in order.
+std::vector<std::pair<std::string, std::string>> TenApplications(
+    const std::string& contents = kNamingTheRuntime) {
   std::vector<std::pair<std::string, std::string>> registries;
   for (char letter = 'j'; letter >= 'a'; --letter) {
     registries.emplace_back(
         ".var/app/org.example." + std::string(1, letter) + "/config/openvr/openvrpaths.vrpath",
-        kNamingTheRuntime);
+        contents);
   }
   return registries;
 }
@@ -209,6 +212,38 @@ INSTANTIATE_TEST_SUITE_P(
              "has it at \"{home}/" +
              kInActiveVersion +
              "\": register that path, which survives updates\nopenvr_api: no runtime found\n"}}),
+    CaseName());
+
+// With a runtime found, a sandboxed launcher whose registry names another runtime: programs
+// started in that launcher get the other one.
+INSTANTIATE_TEST_SUITE_P(
+    TwoLaunchers, OtherRegistriesTest,
+    testing::Values(
+        OtherRegistriesCase{
+            "FlatpakLauncherWithAnotherRuntime",
+            {{kFlatpakHome, kNamingAnother},
+             {kSnap, R"({"runtime": ["{runtime}/"]})"},
+             {".openvr/openvrpaths.vrpath", kNamingAnother},
+             {".config/openvr/openvrpaths.vrpath", kNamingAnother}},
+            kNamingTheRuntime,
+            {"openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpakHome +
+             "\", which names the runtime \"{root}/other\" (no existing folder, as seen from "
+             "here): programs inside that sandbox start that runtime, not the one found here\n"
+             "openvr_api: runtime found"},
+            // The snap names the runtime found, with a separator at the end; the registries that
+            // are not read are named only when the one read names no runtime.
+            {"snap", "is not read"}},
+        OtherRegistriesCase{
+            "ManyLaunchersWithOtherRuntimes",
+            TenApplications(kNamingAnother),
+            kNamingTheRuntime,
+            {"openvr_api: the Flatpak application org.example.a has its own",
+             "openvr_api: the Flatpak application org.example.h has its own",
+             "openvr_api: and 2 more sandboxed applications have registries that name other "
+             "runtimes\nopenvr_api: runtime found"},
+            {"org.example.i"}}),
     CaseName());
 
 class InsideASnapTest : public DiscoveryFixture, public testing::Test {};
