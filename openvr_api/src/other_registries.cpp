@@ -1,13 +1,15 @@
 #include "other_registries.h"
 
 #include "platform.h"
-#include "registry_read.h"
 
 namespace openvr_api {
 
 std::string WhatItNames(const std::string& registry) {
+  return WhatItNames(ReadRegistryOnce(registry));
+}
+
+std::string WhatItNames(const RegistryRead& read) {
   using Result = platform::FileRead::Result;
-  const RegistryRead read = ReadRegistryOnce(registry);
   if (read.file.result == Result::kMissing) {
     return "which does not exist";
   }

@@ -1,14 +1,17 @@
 // Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
-// application's own, and, under sudo, that of the user who ran sudo. Only the trace uses them.
-// TraceOtherRegistries is each platform's own (other_registries_<platform>.cpp); the words for
-// a registry found are shared.
+// application's own, one where registries were kept before, one that XDG_CONFIG_HOME passes over,
+// and, under sudo, that of the user who ran sudo; and, when it names one, sandboxed applications'
+// registries that name another. Only the trace uses them. TraceOtherRegistries is each
+// platform's own (other_registries_<platform>.cpp); the words for a registry found are shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "registry_read.h"
 #include "sandbox.h"
 #include "trace.h"
 
@@ -16,13 +19,17 @@ namespace openvr_api {
 
 // When the registry at registry_path gives no runtime, says on the trace what may be meant:
 // inside a sandbox, how the user's registry or the runtime's folder becomes visible there;
-// outside, the registries that other programs read in its place.
-void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandbox,
+// outside, the registries that other programs read in its place, or that were meant to be read.
+// When it gives one (runtime), names the sandboxed applications whose registries name another.
+void TraceOtherRegistries(const std::string& registry_path,
+                          const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace);
 
 // The first runtime that a registry names and whether its folder exists, in words that follow
 // the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)".
 std::string WhatItNames(const std::string& registry);
+// The same for a registry read already.
+std::string WhatItNames(const RegistryRead& read);
 
 // A registry that some programs read in place of the user's: a sandboxed application's, say.
 struct OwnRegistry {

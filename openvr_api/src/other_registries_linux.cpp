@@ -1,9 +1,12 @@
 #include "other_registries.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "flatpak_deployment_linux.h"
 #include "platform.h"
 #include "platform_linux.h"
 #include "registry.h"
@@ -13,6 +16,14 @@ namespace openvr_api {
 namespace {
 
 using Result = platform::FileRead::Result;
+
+// The first runtime that a registry read names, or nullopt when it names none.
+std::optional<std::string> FirstRuntime(const RegistryRead& read) {
+  if (read.file.result != Result::kRead || !read.text.problem.empty()) {
+    return std::nullopt;
+  }
+  return read.text.entries.front().path;
+}
 
 // Inside a sandbox: what makes the user's registry, or the runtime it names, visible there.
 void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path,
@@ -32,46 +43,158 @@ void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path
                "exists then)");
     return;
   }
-  const RegistryRead read = ReadRegistryOnce(registry_path);
-  if (read.file.result == Result::kRead && read.text.problem.empty() &&
-      !platform::TypeOfPath(read.text.entries.front().path).type) {
-    const std::string& runtime = read.text.entries.front().path;
+  const std::optional<std::string> runtime = FirstRuntime(ReadRegistryOnce(registry_path));
+  if (runtime && !platform::TypeOfPath(*runtime).type) {
     trace.Line("inside the Flatpak sandbox of ", Escaped{sandbox.application},
-               ", the runtime folder ", Quoted{runtime},
-               " is not visible: flatpak override --user --filesystem=", Escaped{runtime}, ":ro ",
+               ", the runtime folder ", Quoted{*runtime},
+               " is not visible: flatpak override --user --filesystem=", Escaped{*runtime}, ":ro ",
                Escaped{sandbox.application}, " makes it visible");
   }
 }
 
-// Outside a sandbox: the registries of sandboxed applications under the home folder, which
-// programs outside their sandboxes do not read.
-void TraceSandboxedApplications(const std::string& registry_path, const Trace& trace) {
-  const std::optional<std::string> home = platform::HomeFolder();
-  if (!home) {
+// A runtime folder that is missing because a Flatpak update removed the deployment it was in,
+// when the active deployment has the same path: that path survives updates.
+void TraceRemovedDeployment(const std::string& runtime, const Trace& trace) {
+  if (platform::TypeOfPath(runtime).type) {
     return;
   }
+  const std::optional<std::string> active = PathInActiveDeployment(runtime);
+  if (active && platform::IsDirectory(*active)) {
+    trace.Line("the runtime path ", Quoted{runtime},
+               " was in a Flatpak deployment that an update removed; the deployment now active "
+               "has it at ",
+               Quoted{*active}, ": register that path, which survives updates");
+  }
+}
+
+// Where sandboxed applications under the home folder keep their registries: the folder that
+// holds one folder per application, and the registries' paths below an application's folder.
+struct SandboxedRegistries {
+  std::string_view kind;  // "Flatpak application ", "snap "
+  std::string_view applications;
+  std::span<const std::string_view> registries;
+};
+// Flatpak's XDG_CONFIG_HOME for the application, and the application's own home folder, which
+// Flatpak keeps there for an application that persists it.
+constexpr std::array<std::string_view, 2> kFlatpakRegistries{"/config/openvr/openvrpaths.vrpath",
+                                                             "/.config/openvr/openvrpaths.vrpath"};
+constexpr std::array<std::string_view, 1> kSnapRegistries{
+    "/current/.config/openvr/openvrpaths.vrpath"};
+constexpr std::array<SandboxedRegistries, 2> kSandboxedRegistries{{
+    {"Flatpak application ", "/.var/app/", kFlatpakRegistries},
+    {"snap ", "/snap/", kSnapRegistries},
+}};
+
+// The registries of sandboxed applications under the home folder, which programs outside their
+// sandboxes do not read; each application's in the order of kSandboxedRegistries.
+std::vector<OwnRegistry> RegistriesOfSandboxedApplications(const std::string& home) {
   std::vector<OwnRegistry> found;
-  for (const auto& [kind, folder, below] :
-       {std::array<std::string_view, 3>{"Flatpak application ", "/.var/app/",
-                                        "/config/openvr/openvrpaths.vrpath"},
-        std::array<std::string_view, 3>{"snap ", "/snap/",
-                                        "/current/.config/openvr/openvrpaths.vrpath"}}) {
-    const std::string applications = *home + std::string(folder);
+  for (const SandboxedRegistries& sandboxed : kSandboxedRegistries) {
+    const std::string applications = home + std::string(sandboxed.applications);
     for (const std::string& name : platform::FolderNames(applications)) {
-      std::string registry = applications + name + std::string(below);
-      if (platform::TypeOfPath(registry).type) {
-        found.push_back({Words(kind, name), std::move(registry)});
+      for (const std::string_view below : sandboxed.registries) {
+        std::string registry = applications + name + std::string(below);
+        if (platform::TypeOfPath(registry).type) {
+          found.push_back({Words(sandboxed.kind, name), std::move(registry)});
+        }
       }
     }
   }
-  TraceOwnRegistries(found, "sandboxed applications", trace);
-  if (!found.empty()) {
-    trace.Line("programs outside ",
-               found.size() == 1 ? "that sandbox do not read its registry"
-                                 : "those sandboxes do not read their registries",
-               ": register the runtime for this user in ", Quoted{registry_path},
-               ", or name it for one program with VR_OVERRIDE=<folder>");
+  return found;
+}
+
+// With no runtime found: the registries of sandboxed applications, with the runtimes that
+// Flatpak updates removed among those named.
+void TraceSandboxedApplications(std::span<const OwnRegistry> found,
+                                const std::string& registry_path, const Trace& trace) {
+  if (found.empty()) {
+    return;
   }
+  TraceOwnRegistries(found, "sandboxed applications", trace);
+  for (const OwnRegistry& own : found.first(std::min(found.size(), kNamedRegistries))) {
+    if (const std::optional<std::string> runtime = FirstRuntime(ReadRegistryOnce(own.registry))) {
+      TraceRemovedDeployment(*runtime, trace);
+    }
+  }
+  const bool one_sandbox = std::all_of(found.begin(), found.end(), [&](const OwnRegistry& own) {
+    return own.owner == found.front().owner;
+  });
+  trace.Line("programs outside ",
+             !one_sandbox        ? "those sandboxes do not read their registries"
+             : found.size() == 1 ? "that sandbox do not read its registry"
+                                 : "that sandbox do not read its registries",
+             ": register the runtime for this user in ", Quoted{registry_path},
+             ", or name it for one program with VR_OVERRIDE=<folder>");
+}
+
+// Whether two runtime paths name the same folder as written, a separator at the end aside.
+bool SameRuntime(std::string_view one, std::string_view other) {
+  for (std::string_view* path : {&one, &other}) {
+    while (path->size() > 1 && path->ends_with('/')) {
+      path->remove_suffix(1);
+    }
+  }
+  return one == other;
+}
+
+// With a runtime found: the sandboxed applications whose registries name another runtime, which
+// programs inside those sandboxes start instead (a user whose programs start in the wrong
+// launcher has both).
+void TraceOtherRuntimes(std::span<const OwnRegistry> found, const std::string& runtime,
+                        const Trace& trace) {
+  std::size_t named = 0;
+  std::size_t unnamed = 0;
+  for (const OwnRegistry& own : found) {
+    const RegistryRead read = ReadRegistryOnce(own.registry);
+    const std::optional<std::string> other = FirstRuntime(read);
+    if (!other || SameRuntime(*other, runtime)) {
+      continue;
+    }
+    if (named == kNamedRegistries) {
+      ++unnamed;
+      continue;
+    }
+    ++named;
+    trace.Line("the ", Escaped{own.owner}, " has its own registry, ", Quoted{own.registry}, ", ",
+               WhatItNames(read),
+               ": programs inside that sandbox start that runtime, not the one found here");
+  }
+  if (unnamed > 0) {
+    trace.Line("and ", unnamed,
+               " more sandboxed applications have registries that name other runtimes");
+  }
+}
+
+// The user's home folder, and the registry read there or elsewhere.
+struct HomeAndRegistry {
+  std::string_view home;
+  std::string_view registry;
+};
+
+// The registry where registries were kept before the configuration folder, which is not read.
+void TraceOldLocation(HomeAndRegistry user, const Trace& trace) {
+  const std::string old = Words(user.home, "/.openvr/openvrpaths.vrpath");
+  if (!platform::TypeOfPath(old).type) {
+    return;
+  }
+  trace.Line("the old registry file ", Quoted{old}, ", ", WhatItNames(old),
+             ", is not read, as registries are kept in the configuration folder now: starting "
+             "the runtime once registers it in ",
+             Quoted{user.registry}, ", or move the file there");
+}
+
+// The registry in the home folder's .config, when the registry read is missing: outside a
+// sandbox, it is another file only because XDG_CONFIG_HOME names another folder, which users
+// set for one program and forget.
+void TraceConfigHomeElsewhere(HomeAndRegistry user, const RegistryRead& read, const Trace& trace) {
+  const std::string usual = RegistryPath(Words(user.home, "/.config"));
+  if (read.file.result != Result::kMissing || !platform::TypeOfPath(usual).type) {
+    return;
+  }
+  trace.Line("the registry file ", Quoted{usual}, ", ", WhatItNames(usual),
+             ", is not read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it "
+             "was meant for one program, or copy the file to ",
+             Quoted{user.registry});
 }
 
 // For root started through sudo, with root's own registry read: the registry of the user who
@@ -96,16 +219,34 @@ void TraceSudoUser(const std::string& registry_path, const Trace& trace) {
 
 }  // namespace
 
-void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandbox,
+void TraceOtherRegistries(const std::string& registry_path,
+                          const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace) {
   if (!trace.IsOn()) {
     return;
   }
   if (!sandbox.kind.empty()) {
-    TraceInsideSandbox(sandbox, registry_path, trace);
+    if (!runtime) {
+      TraceInsideSandbox(sandbox, registry_path, trace);
+    }
     return;
   }
-  TraceSandboxedApplications(registry_path, trace);
+  const std::optional<std::string> home = platform::HomeFolder();
+  if (runtime) {
+    if (home) {
+      TraceOtherRuntimes(RegistriesOfSandboxedApplications(*home), *runtime, trace);
+    }
+    return;
+  }
+  const RegistryRead read = ReadRegistryOnce(registry_path);
+  if (const std::optional<std::string> registered = FirstRuntime(read)) {
+    TraceRemovedDeployment(*registered, trace);
+  }
+  if (home) {
+    TraceConfigHomeElsewhere({*home, registry_path}, read, trace);
+    TraceOldLocation({*home, registry_path}, trace);
+    TraceSandboxedApplications(RegistriesOfSandboxedApplications(*home), registry_path, trace);
+  }
   TraceSudoUser(registry_path, trace);
 }
 

@@ -2,7 +2,8 @@
 
 namespace openvr_api {
 
-void TraceOtherRegistries(const std::string& /*registry_path*/, const Sandbox& /*sandbox*/,
+void TraceOtherRegistries(const std::string& /*registry_path*/,
+                          const std::optional<std::string>& /*runtime*/, const Sandbox& /*sandbox*/,
                           const Trace& /*trace*/) {}
 
 }  // namespace openvr_api

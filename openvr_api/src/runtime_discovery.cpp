@@ -158,9 +158,7 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   }
   const std::string registry = RegistryPath(*config_folder);
   std::optional<std::string> runtime = RegisteredRuntime(registry, trace);
-  if (!runtime) {
-    TraceOtherRegistries(registry, sandbox, trace);
-  }
+  TraceOtherRegistries(registry, runtime, sandbox, trace);
   return runtime;
 }
 

@@ -152,8 +152,9 @@ TEST_F(OtherRegistriesProcessTest, StartedThroughSudo) {
                      "name the runtime with sudo VR_OVERRIDE=<folder>\n");
 }
 
-// The files the program looked at, as strace logs them.
-std::string FilesLookedAt(const std::string& log, std::map<std::string, std::string> env) {
+// The files the program looked at, as strace logs them; it must end with exit_status.
+std::string FilesLookedAt(const std::string& log, std::map<std::string, std::string> env,
+                          int exit_status = 1) {
   // LeakSanitizer does not run under ptrace.
   if (const char* options = std::getenv("ASAN_OPTIONS"); options != nullptr) {
     env["ASAN_OPTIONS"] = std::string(options) + ":detect_leaks=0";
@@ -162,26 +163,55 @@ std::string FilesLookedAt(const std::string& log, std::map<std::string, std::str
       RunProcess(PRINT_RUNTIME_PATH,
                  {.wrapper = {"strace", "-f", "-qq", "-e", "trace=%file,readlink", "-o", log},
                   .environment = env});
-  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.exit_status, exit_status);
   return FileContents(log);
 }
 
-TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
-  if (!kEmulator.empty() || RunProcess("strace", {.arguments = {"-V"}}).exit_status != 0) {
-    GTEST_SKIP() << "strace is not installed, or would trace the emulator";
+// Skips the test where strace cannot show what the program looks at.
+#define SKIP_WITHOUT_STRACE()                                                               \
+  if (!kEmulator.empty() || RunProcess("strace", {.arguments = {"-V"}}).exit_status != 0) { \
+    GTEST_SKIP() << "strace is not installed, or would trace the emulator";                 \
   }
-  std::filesystem::create_directories(home() + "/snap/example-launcher/current/.config/openvr");
-  std::map<std::string, std::string> environment = {
-      {"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/nothing"}, {"SUDO_UID", "4242"}};
-  const std::string silent = FilesLookedAt(root() + "/silent.log", environment);
-  for (const char* part : {"/.var/app", "/snap", ".flatpak-info", "/etc/passwd"}) {
+
+// With the trace off none of the parts is looked at; with it on, each of them is.
+void ExpectLookedAtOnlyWhenTraced(const std::string& log, std::map<std::string, std::string> env,
+                                  int exit_status, const std::vector<std::string>& parts) {
+  const std::string silent = FilesLookedAt(log + ".silent", env, exit_status);
+  env["OPENVR_API_DEBUG"] = "1";
+  const std::string traced = FilesLookedAt(log + ".traced", env, exit_status);
+  for (const std::string& part : parts) {
     EXPECT_EQ(silent.find(part), std::string::npos) << part << " looked at:\n" << silent;
-  }
-  environment["OPENVR_API_DEBUG"] = "1";
-  const std::string traced = FilesLookedAt(root() + "/traced.log", environment);
-  for (const char* part : {"/.var/app", "/snap", ".flatpak-info"}) {
     EXPECT_NE(traced.find(part), std::string::npos) << part << " not looked at:\n" << traced;
   }
+}
+
+TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
+  SKIP_WITHOUT_STRACE();
+  std::filesystem::create_directories(home() + "/snap/example-launcher/current/.config/openvr");
+  const std::map<std::string, std::string> environment = {
+      {"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/nothing"}, {"SUDO_UID", "4242"}};
+  const std::string silent = FilesLookedAt(root() + "/silent.log", environment);
+  EXPECT_EQ(silent.find("/etc/passwd"), std::string::npos) << "looked at:\n" << silent;
+  ExpectLookedAtOnlyWhenTraced(
+      root() + "/strace.log", environment, 1,
+      {"/.var/app/org.example.Launcher/config/openvr",
+       "/.var/app/org.example.Launcher/.config/openvr", "/snap", ".flatpak-info",
+       home() + "/.openvr", home() + "/.config/openvr/openvrpaths.vrpath"});
+}
+
+// A runtime in a Flatpak application's version that an update removed, and a registry that
+// names a runtime, which sandboxed launchers' registries are compared with on the trace.
+TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRuntime) {
+  SKIP_WITHOUT_STRACE();
+  const std::string deployment = root() + "/flatpak/app/org.example.Launcher/x86_64/stable/";
+  std::filesystem::create_directories(deployment + "active/files/vr/runtime");
+  WriteFile(root() + "/removed/openvr/openvrpaths.vrpath",
+            R"({ "runtime": [ ")" + deployment + R"(0123abcd/files/vr/runtime" ] })");
+  ExpectLookedAtOnlyWhenTraced(root() + "/removed.log",
+                               {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/removed"}}, 1,
+                               {"/stable/active/files/vr/runtime"});
+  ExpectLookedAtOnlyWhenTraced(root() + "/found.log", {{"HOME", home()}}, 0,
+                               {"/.var/app/org.example.Launcher/.config/openvr", ".flatpak-info"});
 }
 
 }  // namespace

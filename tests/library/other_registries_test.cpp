@@ -1,6 +1,9 @@
 // When the registry read names no runtime, the trace names the registries the user may have
-// meant: those of sandboxed applications under the home folder, a snap's own inside one, and,
-// for root started through sudo, the registry of the user who ran sudo.
+// meant: those of sandboxed applications under the home folder, a snap's own inside one, one
+// where registries were kept before, the home folder's when XDG_CONFIG_HOME points elsewhere,
+// and, for root started through sudo, the registry of the user who ran sudo; and a runtime that
+// a Flatpak update removed. When it names one, sandboxed applications' registries that name
+// another.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -23,7 +26,7 @@ struct OtherRegistriesCase {
 class OtherRegistriesTest : public DiscoveryFixture,
                             public testing::TestWithParam<OtherRegistriesCase> {};
 
-TEST_P(OtherRegistriesTest, AreNamedWhenTheRegistryReadNamesNoRuntime) {
+TEST_P(OtherRegistriesTest, AreNamedOnTheTrace) {
   for (const auto& [path, contents] : GetParam().registries) {
     WriteFile(home() / path, Expand(contents));
   }
@@ -40,17 +43,28 @@ TEST_P(OtherRegistriesTest, AreNamedWhenTheRegistryReadNamesNoRuntime) {
 }
 
 const std::string kFlatpak = ".var/app/org.example.Launcher/config/openvr/openvrpaths.vrpath";
+// The registry of a Flatpak application that keeps its home folder under .var/app.
+const std::string kFlatpakHome = ".var/app/org.example.Launcher/.config/openvr/openvrpaths.vrpath";
 const std::string kSnap = "snap/example-launcher/current/.config/openvr/openvrpaths.vrpath";
 const std::string kNamingTheRuntime = R"({"runtime": ["{runtime}"]})";
 const std::string kRegistryRead = "\"{root}/config/openvr/openvrpaths.vrpath\"";
 
-// Ten Flatpak applications with registries, named in order.
-std::vector<std::pair<std::string, std::string>> TenApplications() {
+const std::string kNamingAnother = R"({"runtime": ["{root}/other"]})";
+// A user's installation of a Flatpak application: the folder of one version (a commit), and the
+// link to the active one, with a runtime's folder inside.
+const std::string kDeployment = ".local/share/flatpak/app/org.example.Launcher/x86_64/stable/";
+const std::string kInOldVersion = kDeployment + "0123abcd/files/vr/runtime";
+const std::string kInActiveVersion = kDeployment + "active/files/vr/runtime";
+const std::string kNamingTheOldVersion = R"({"runtime": ["{home}/)" + kInOldVersion + R"("]})";
+
+// Ten Flatpak applications with registries naming a runtime, in order.
+std::vector<std::pair<std::string, std::string>> TenApplications(
+    const std::string& contents = kNamingTheRuntime) {
   std::vector<std::pair<std::string, std::string>> registries;
   for (char letter = 'j'; letter >= 'a'; --letter) {
     registries.emplace_back(
         ".var/app/org.example." + std::string(1, letter) + "/config/openvr/openvrpaths.vrpath",
-        kNamingTheRuntime);
+        contents);
   }
   return registries;
 }
@@ -104,7 +118,132 @@ INSTANTIATE_TEST_SUITE_P(
                             {{kFlatpak, kNamingTheRuntime}},
                             kNamingTheRuntime,
                             {"openvr_api: runtime found"},
-                            {"sandbox", "Flatpak"}}),
+                            {"sandbox", "Flatpak"}},
+        // A Flatpak application that persists its home folder writes its registry there.
+        OtherRegistriesCase{
+            "FlatpakApplicationsOwnHome",
+            {{kFlatpakHome, kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the registry file does not exist: No such file or directory\n"
+             "openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpakHome +
+             "\", which names the runtime \"{runtime}\" (an existing folder, as seen from "
+             "here)\n"
+             "openvr_api: programs outside that sandbox do not read its registry: register "
+             "the runtime for this user in " +
+             kRegistryRead + ", or name it for one program with VR_OVERRIDE=<folder>\n"}},
+        OtherRegistriesCase{
+            "FlatpakApplicationWithBothRegistries",
+            {{kFlatpak, R"({"runtime": ["{root}/gone"]})"}, {kFlatpakHome, kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpak +
+             "\", which names the runtime \"{root}/gone\" (no existing folder, as seen from "
+             "here)\n"
+             "openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpakHome +
+             "\", which names the runtime \"{runtime}\" (an existing folder, as seen from "
+             "here)\n"
+             "openvr_api: programs outside that sandbox do not read its registries: "}},
+        OtherRegistriesCase{
+            "ApplicationNamingARuntimeThatAnUpdateRemoved",
+            {{kFlatpakHome, kNamingTheOldVersion}, {kInActiveVersion + "/bin/launcher", ""}},
+            std::nullopt,
+            {"(no existing folder, as seen from here)\n"
+             "openvr_api: the runtime path \"{home}/" +
+             kInOldVersion +
+             "\" was in a Flatpak deployment that an update removed; the deployment now active "
+             "has it at \"{home}/" +
+             kInActiveVersion +
+             "\": register that path, which survives updates\n"
+             "openvr_api: programs outside that sandbox do not read its registry: "}},
+        // The application's version is still there; the registry read names a version of
+        // another application that has no active one.
+        OtherRegistriesCase{"ApplicationNamingARuntimeInAVersionStillThere",
+                            {{kFlatpakHome, kNamingTheOldVersion},
+                             {kInOldVersion + "/bin/launcher", ""},
+                             {kInActiveVersion + "/bin/launcher", ""}},
+                            R"({"runtime": ["{home}/.local/share/flatpak/app/org.example.Other/)"
+                            R"(x86_64/stable/4567/files/vr/runtime"]})",
+                            {"(an existing folder, as seen from here)\n"},
+                            {"removed"}}),
+    CaseName());
+
+// Registries the user kept or meant to be read: where registries were kept before, the home
+// folder's when XDG_CONFIG_HOME names another folder, a runtime in a Flatpak application's
+// version that an update removed. The fixture's XDG_CONFIG_HOME names {root}/config.
+INSTANTIATE_TEST_SUITE_P(
+    RegistriesNotRead, OtherRegistriesTest,
+    testing::Values(
+        OtherRegistriesCase{
+            "OldLocation",
+            {{".openvr/openvrpaths.vrpath", kNamingTheRuntime},
+             {".config/openvr/openvrpaths.vrpath", kNamingTheRuntime}},
+            R"({"runtime": []})",
+            {"openvr_api: the old registry file \"{home}/.openvr/openvrpaths.vrpath\", which "
+             "names the runtime \"{runtime}\" (an existing folder, as seen from here), is not "
+             "read, as registries are kept in the configuration folder now: starting the runtime "
+             "once registers it in " +
+             kRegistryRead + ", or move the file there\nopenvr_api: no runtime found\n"},
+            // XDG_CONFIG_HOME names a registry of its own, which was read.
+            {"XDG_CONFIG_HOME points elsewhere"}},
+        OtherRegistriesCase{
+            "ConfigHomePointingElsewhere",
+            {{".config/openvr/openvrpaths.vrpath", kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the registry file does not exist: No such file or directory\n"
+             "openvr_api: the registry file \"{home}/.config/openvr/openvrpaths.vrpath\", which "
+             "names the runtime \"{runtime}\" (an existing folder, as seen from here), is not "
+             "read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it was meant "
+             "for one program, or copy the file to " +
+             kRegistryRead + "\nopenvr_api: no runtime found\n"}},
+        OtherRegistriesCase{
+            "RuntimeThatAnUpdateRemoved",
+            {{kInActiveVersion + "/bin/launcher", ""}},
+            kNamingTheOldVersion,
+            {"openvr_api: the runtime path \"{home}/" + kInOldVersion +
+             "\" is not an existing directory: No such file or directory\n"
+             "openvr_api: the runtime path \"{home}/" +
+             kInOldVersion +
+             "\" was in a Flatpak deployment that an update removed; the deployment now active "
+             "has it at \"{home}/" +
+             kInActiveVersion +
+             "\": register that path, which survives updates\nopenvr_api: no runtime found\n"}}),
+    CaseName());
+
+// With a runtime found, a sandboxed launcher whose registry names another runtime: programs
+// started in that launcher get the other one.
+INSTANTIATE_TEST_SUITE_P(
+    TwoLaunchers, OtherRegistriesTest,
+    testing::Values(
+        OtherRegistriesCase{
+            "FlatpakLauncherWithAnotherRuntime",
+            {{kFlatpakHome, kNamingAnother},
+             {kSnap, R"({"runtime": ["{runtime}/"]})"},
+             {".openvr/openvrpaths.vrpath", kNamingAnother},
+             {".config/openvr/openvrpaths.vrpath", kNamingAnother}},
+            kNamingTheRuntime,
+            {"openvr_api: the Flatpak application org.example.Launcher has its own registry, "
+             "\"{home}/" +
+             kFlatpakHome +
+             "\", which names the runtime \"{root}/other\" (no existing folder, as seen from "
+             "here): programs inside that sandbox start that runtime, not the one found here\n"
+             "openvr_api: runtime found"},
+            // The snap names the runtime found, with a separator at the end; the registries that
+            // are not read are named only when the one read names no runtime.
+            {"snap", "is not read"}},
+        OtherRegistriesCase{
+            "ManyLaunchersWithOtherRuntimes",
+            TenApplications(kNamingAnother),
+            kNamingTheRuntime,
+            {"openvr_api: the Flatpak application org.example.a has its own",
+             "openvr_api: the Flatpak application org.example.h has its own",
+             "openvr_api: and 2 more sandboxed applications have registries that name other "
+             "runtimes\nopenvr_api: runtime found"},
+            {"org.example.i"}}),
     CaseName());
 
 class InsideASnapTest : public DiscoveryFixture, public testing::Test {};
