@@ -8,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -17,6 +16,7 @@
 
 #include "platform.h"
 #include "read_to_end.h"
+#include "utf16_windows.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -27,44 +27,6 @@ SystemError LastError() { return SystemError{::GetLastError()}; }
 
 UniqueHandle OwnHandle(HANDLE handle) {
   return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle, &::CloseHandle);
-}
-
-// Text that is not valid UTF-16 (an unpaired surrogate) keeps its place as U+FFFD, so that such
-// a value is never mistaken for an unset or empty one.
-std::optional<std::string> ToUtf8(std::wstring_view text) {
-  if (text.empty()) {
-    return std::string();
-  }
-  if (text.size() > INT_MAX) {
-    return std::nullopt;
-  }
-  const int length = static_cast<int>(text.size());
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) {
-    return std::nullopt;
-  }
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
-
-std::optional<std::wstring> ToWide(std::string_view utf8) {
-  if (utf8.empty()) {
-    return std::wstring();
-  }
-  if (utf8.size() > INT_MAX) {
-    return std::nullopt;
-  }
-  const int length = static_cast<int>(utf8.size());
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-  if (size <= 0) {
-    return std::nullopt;
-  }
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), size);
-  return wide;
 }
 
 // \\?\ (verbatim) and \\.\ (device) paths go to the system as they are.
