@@ -14,6 +14,7 @@
 #include <ratio>
 #include <string>
 
+#include "file_trust_windows.h"
 #include "platform.h"
 #include "read_to_end.h"
 #include "utf16_windows.h"
@@ -269,6 +270,10 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   if (const FileType type = TypeOfOpenFile(file.get()); type != FileType::kRegularFile) {
     return {.result = FileRead::Result::kNotRegular, .type = type};
   }
+  FileTrust trust = TrustOfOpenFile(file.get());
+  if (!trust.distrust.empty()) {
+    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(trust.distrust)};
+  }
   BY_HANDLE_FILE_INFORMATION before{};
   if (!::GetFileInformationByHandle(file.get(), &before)) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
@@ -290,6 +295,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
     const bool known_after = ::GetFileInformationByHandle(file.get(), &after);
     read.changed_while_read = !known_after || !SameState(before, after);
     read.modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
+    read.warning = std::move(trust.warning);
   }
   return read;
 }
@@ -421,6 +427,11 @@ PathType TypeOfPath(const std::string& path) {
     return PathType{.type = std::nullopt, .error = LastError()};
   }
   return PathType{.type = TypeOfOpenFile(handle.get()), .error = {}};
+}
+
+bool OthersMayChange(const std::string& path) {
+  const UniqueHandle folder = OpenExisting(path, READ_CONTROL, FILE_FLAG_BACKUP_SEMANTICS);
+  return folder && BroadGroupMayChangeOpenFolder(folder.get());
 }
 
 // Standard error for a console or whoever reads the process's output, and the debugger for
