@@ -87,6 +87,7 @@ struct FileRead {
   FileType type = FileType::kOther;         // kNotRegular: what is there instead; never read
   std::uint64_t size = 0;                   // kTooLarge: its size, or as much as was read of it
   std::string distrust{};                   // kUntrusted: who else may change it, and the remedy
+  std::string warning{};  // kRead, Windows: a trace line on another account that may change it
 };
 
 // The contents of the regular file at path, unless it holds more than max_size bytes. A named
@@ -96,7 +97,11 @@ struct FileRead {
 // started it, the file is opened with that user's rights, and read only when that user owns it.
 // On Linux a file that a user other than the process's own (or root) may change is not read:
 // one that others may write, or a user or group through an ACL, or that another user owns, in
-// itself or in a folder from its own up to the home folder (or the root, outside it).
+// itself or in a folder from its own up to the home folder (or the root, outside it). On Windows
+// one that a broad group (Everyone, Authenticated Users, Users, Guests, ANONYMOUS LOGON) may
+// change or replace, or owns, itself or a folder from its own up to the profile folder (or the
+// drive root, outside it), is not read; one that another account may change is read, with a
+// warning.
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size);
 
 // What a failure to open or read a file may mean: that another program holds it (a sharing or
@@ -136,9 +141,15 @@ class FolderWatch {
 struct PathType {
   std::optional<FileType> type;
   SystemError error;
-  bool others_may_write = false;  // Linux: any user may change what is in it
 };
 PathType TypeOfPath(const std::string& path);
+
+// Whether others than this user and the system's own accounts may change what is in the folder
+// at path (symbolic links followed): on Linux any user, as write permission for others lets
+// (but for a folder with the sticky bit); on Windows a broad group (Everyone, Authenticated
+// Users, Users, Guests, ANONYMOUS LOGON), which may add, delete or re-permission entries, delete
+// or re-permission the folder, or owns it. false when the system cannot tell.
+bool OthersMayChange(const std::string& path);
 
 // Whether the path exists as a directory.
 inline bool IsDirectory(const std::string& path) {

@@ -400,9 +400,12 @@ PathType TypeOfPath(const std::string& path) {
   if (::stat(path.c_str(), &status) != 0) {
     return PathType{.type = std::nullopt, .error = LastError()};
   }
-  return PathType{.type = TypeOf(status.st_mode),
-                  .error = {},
-                  .others_may_write = MayBeWrittenByOthers(status)};
+  return PathType{.type = TypeOf(status.st_mode), .error = {}};
+}
+
+bool OthersMayChange(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && MayBeWrittenByOthers(status);
 }
 
 std::optional<std::string> LinkTarget(const std::string& path) {

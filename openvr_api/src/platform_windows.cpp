@@ -8,15 +8,16 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <ratio>
 #include <string>
 
+#include "file_trust_windows.h"
 #include "platform.h"
 #include "read_to_end.h"
+#include "utf16_windows.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -27,44 +28,6 @@ SystemError LastError() { return SystemError{::GetLastError()}; }
 
 UniqueHandle OwnHandle(HANDLE handle) {
   return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle, &::CloseHandle);
-}
-
-// Text that is not valid UTF-16 (an unpaired surrogate) keeps its place as U+FFFD, so that such
-// a value is never mistaken for an unset or empty one.
-std::optional<std::string> ToUtf8(std::wstring_view text) {
-  if (text.empty()) {
-    return std::string();
-  }
-  if (text.size() > INT_MAX) {
-    return std::nullopt;
-  }
-  const int length = static_cast<int>(text.size());
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) {
-    return std::nullopt;
-  }
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
-
-std::optional<std::wstring> ToWide(std::string_view utf8) {
-  if (utf8.empty()) {
-    return std::wstring();
-  }
-  if (utf8.size() > INT_MAX) {
-    return std::nullopt;
-  }
-  const int length = static_cast<int>(utf8.size());
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-  if (size <= 0) {
-    return std::nullopt;
-  }
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), size);
-  return wide;
 }
 
 // \\?\ (verbatim) and \\.\ (device) paths go to the system as they are.
@@ -307,6 +270,10 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   if (const FileType type = TypeOfOpenFile(file.get()); type != FileType::kRegularFile) {
     return {.result = FileRead::Result::kNotRegular, .type = type};
   }
+  FileTrust trust = TrustOfOpenFile(file.get());
+  if (!trust.distrust.empty()) {
+    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(trust.distrust)};
+  }
   BY_HANDLE_FILE_INFORMATION before{};
   if (!::GetFileInformationByHandle(file.get(), &before)) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
@@ -328,6 +295,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
     const bool known_after = ::GetFileInformationByHandle(file.get(), &after);
     read.changed_while_read = !known_after || !SameState(before, after);
     read.modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
+    read.warning = std::move(trust.warning);
   }
   return read;
 }
@@ -459,6 +427,11 @@ PathType TypeOfPath(const std::string& path) {
     return PathType{.type = std::nullopt, .error = LastError()};
   }
   return PathType{.type = TypeOfOpenFile(handle.get()), .error = {}};
+}
+
+bool OthersMayChange(const std::string& path) {
+  const UniqueHandle folder = OpenExisting(path, READ_CONTROL, FILE_FLAG_BACKUP_SEMANTICS);
+  return folder && BroadGroupMayChangeOpenFolder(folder.get());
 }
 
 // Standard error for a console or whoever reads the process's output, and the debugger for

@@ -114,6 +114,9 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
 std::optional<std::string> RegisteredRuntime(const std::string& path, const Trace& trace) {
   trace.Line("registry file: ", Quoted{path});
   const RegistryRead read = ReadRegistry(path, trace);
+  if (!read.file.warning.empty()) {
+    trace.Line(read.file.warning);
+  }
   if (read.file.result != Result::kRead) {
     TraceUnread(read.file, path, trace);
     return std::nullopt;
@@ -135,7 +138,7 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Trac
   }
   // The runtime's folder is the runtime's own business, unlike the registry: on a drive mounted
   // for every user to write, it is still used.
-  if (trace.IsOn() && platform::TypeOfPath(runtime).others_may_write) {
+  if (trace.IsOn() && platform::OthersMayChange(runtime)) {
     trace.Line(
         "the runtime folder may be changed by any user; it is used all the same, as it is "
         "the runtime's own, but anybody may change what the runtime runs");

@@ -4,10 +4,12 @@
 # Environment: EMULATOR (runs a Windows program), WINE_DIR (the prefix's folder, made by
 # wine_prefix.sh), TOOL (the built executable, our openvr_api.dll beside it), STAND_IN_TOOL
 # (a copy of it beside the scriptable stand-in DLL), FALLBACK_PROGRAM (asks our DLL with
-# LOCALAPPDATA taken away) and WRITERS_PROGRAM (asks it while a thread rewrites the registry).
+# LOCALAPPDATA taken away), WRITERS_PROGRAM (asks it while a thread rewrites the registry) and
+# FILE_TRUST_PROGRAM (the trust rule on a table of security descriptors).
 set -euo pipefail
 case_name=$1
 : "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}" "${WRITERS_PROGRAM:?}"
+: "${FILE_TRUST_PROGRAM:?}"
 # shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
@@ -305,6 +307,74 @@ case "$case_name" in
       expect_stdout "$runtime_windows"$'\r\n'
       expect_status 0
     done
+    ;;
+  file-trust)
+    run "$FILE_TRUST_PROGRAM"
+    [[ "$status" == 0 ]] || fail "$(cat "$work/stdout" "$work/stderr")"
+    ;;
+  untrusted-registry)
+    # Wine shows a Unix mode that lets others write as an entry that lets Everyone, and a file of
+    # another Unix user as owned by ANONYMOUS LOGON: both refuse the registry, in the file or in a
+    # folder up to the profile folder. The prefix's own user is S-1-5-21-0-0-0-1000.
+    quoted_local="C:\\\\users\\\\$USER\\\\AppData\\\\Local"
+    quoted_registry="$quoted_local\\\\openvr\\\\openvrpaths.vrpath"
+    quoted_openvr="$quoted_local\\\\openvr"
+    quoted_profile="C:\\\\users\\\\$USER"
+    others_may_write="may be changed by Everyone (delete entries, delete), which an entry of its own allows"
+    write_registry "$runtime_windows"
+    # refused <change> <Unix path> <what the trace must say>: the change (o+w, or owner) is
+    # undone before anything is checked, as the profile is every case's.
+    refused() {
+      if [[ "$1" == owner ]]; then
+        chown 4242 "$2"
+        OPENVR_API_DEBUG=1 run "$TOOL"
+        chown "$(id -u)" "$2"
+      else
+        chmod o+w "$2"
+        OPENVR_API_DEBUG=1 run "$TOOL"
+        chmod o-w "$2"
+      fi
+      expect_stdout ""
+      expect_status 1
+      expect_in_stderr "openvr_api: the registry file is not trusted: $3"
+    }
+    refused o+w "$registry" "it may be changed by Everyone (write, append, delete), which an entry of its own allows: icacls \"$quoted_registry\" /remove:g *S-1-1-0 mends that"$'\r'
+    refused o+w "$(dirname "$registry")" "the folder \"$quoted_openvr\" on its path $others_may_write: icacls \"$quoted_openvr\" /remove:g *S-1-1-0 mends that"$'\r'
+    refused o+w "$profile" "the folder \"$quoted_profile\" on its path $others_may_write: icacls \"$quoted_profile\" /remove:g *S-1-1-0 mends that"$'\r'
+    if [[ "$(id -u)" == 0 ]]; then
+      refused owner "$registry" "it is owned by ANONYMOUS LOGON: icacls \"$quoted_registry\" /setowner *S-1-5-21-0-0-0-1000 mends that"$'\r'
+    else
+      echo "the registry of another owner is not tried: only root may give a file away" >&2
+    fi
+    # The answer does not depend on the trace.
+    chmod o+w "$registry"
+    run "$TOOL"
+    chmod o-w "$registry"
+    expect_stdout ""
+    expect_stderr "$no_runtime_message"
+    expect_status 1
+    # The folders above the profile folder are not checked.
+    chmod o+w "$WINEPREFIX/drive_c/users"
+    run "$TOOL"
+    chmod o-w "$WINEPREFIX/drive_c/users"
+    expect_stdout "$runtime_windows"$'\r\n'
+    expect_status 0
+    ;;
+  runtime-folder-others)
+    # A runtime folder that Everyone may change is the runtime's own: it is used, with a warning
+    # when the registry names it, and without one when VR_OVERRIDE does.
+    write_registry "$runtime_windows"
+    chmod o+w "$runtime_unix"
+    OPENVR_API_DEBUG=1 run "$TOOL"
+    cp "$work/stderr" "$work/registry_stderr"
+    OPENVR_API_DEBUG=1 VR_OVERRIDE="$runtime_windows" run "$TOOL"
+    chmod o-w "$runtime_unix"
+    expect_stdout "$runtime_windows"$'\r\n'
+    expect_status 0
+    warning="openvr_api: the runtime folder may be changed by any user; it is used all the same"
+    ! grep -qF "$warning" "$work/stderr" || fail "VR_OVERRIDE's folder is warned of: $(cat "$work/stderr")"
+    mv "$work/registry_stderr" "$work/stderr"
+    expect_in_stderr "$warning"
     ;;
   writer-*)
     # Every one of the program's asks meets the writer at work, and must get the runtime.
