@@ -1,5 +1,6 @@
 // Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
-// application's own, and, under sudo, that of the user who ran sudo. Only the trace uses them.
+// application's own, and, under sudo, pkexec or doas, that of the user who ran it. Only the
+// trace uses them.
 // TraceOtherRegistries is each platform's own (other_registries_<platform>.cpp); the words for
 // a registry found are shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
