@@ -80,16 +80,6 @@ Writers WritersOf(const std::string& path, const struct stat& status) {
   return WritersInAcl(std::span(acl.entries, entries), status.st_uid);
 }
 
-// Whether the group of a file or folder is its owner's private one. This user's own group whose
-// ID is the user's is, with no look-up; others cost a look-up in the databases.
-bool GroupIsPrivate(const struct stat& status) {
-  if (status.st_gid == status.st_uid && status.st_uid == ::getuid() &&
-      status.st_gid == ::getgid()) {
-    return true;
-  }
-  return IsPrivateGroupOf(status.st_gid, status.st_uid);
-}
-
 // The file systems whose modes and owners come from how they are mounted, as statfs names them.
 std::optional<std::string_view> ModesFromTheMount(const std::string& path) {
   struct statfs system {};
@@ -111,14 +101,26 @@ std::optional<std::string_view> ModesFromTheMount(const std::string& path) {
   }
 }
 
-// What is walked: the registry's path as given, the home folder, and the links left to follow.
+// What is walked: the registry's path as given, the home folder, and the links left to follow;
+// who walks it; and what it found.
 struct Walk {
+  uid_t user;
+  gid_t group;
   std::string registry;
   std::optional<std::string> home;  // as written, without a '/' at its end
   std::optional<struct stat> home_status;
   int links_left;  // as many as the system follows, 40 at first
   std::vector<std::string> distrust;
 };
+
+// Whether the group of a file or folder is its owner's private one. This user's own group whose
+// ID is the user's is, with no look-up; others cost a look-up in the databases.
+bool GroupIsPrivate(const struct stat& status, const Walk& walk) {
+  if (status.st_gid == status.st_uid && status.st_uid == walk.user && status.st_gid == walk.group) {
+    return true;
+  }
+  return IsPrivateGroupOf(status.st_gid, status.st_uid);
+}
 
 // Why somebody untrusted may change a file or folder, and the remedy: a command, which the
 // file's name follows, or advice in words.
@@ -144,7 +146,7 @@ std::string ModeInOctal(const struct stat& status) {
 // hide the owner (strict), user ID 65534 is not trusted.
 std::optional<Reason> OwnerReason(const struct stat& status, bool strict, const Walk& walk) {
   const uid_t owner = status.st_uid;
-  if (owner == ::getuid() || owner == 0 || (owner == kOverflowUserId && !strict)) {
+  if (owner == walk.user || owner == 0 || (owner == kOverflowUserId && !strict)) {
     return std::nullopt;
   }
   // Whoever ran sudo, pkexec or doas could run anything as root already.
@@ -154,9 +156,8 @@ std::optional<Reason> OwnerReason(const struct stat& status, bool strict, const 
   }
   Reason reason{
       .kind = Reason::Kind::kOwner,
-      .what = Words("is owned by user ", owner, ", not by this user (", ::getuid(), ") or root"),
-      .command =
-          Words("run the program as its owner, or, if it is this user's, chown ", ::getuid()),
+      .what = Words("is owned by user ", owner, ", not by this user (", walk.user, ") or root"),
+      .command = Words("run the program as its owner, or, if it is this user's, chown ", walk.user),
       .advice = {}};
   if (owner == kOverflowUserId) {
     reason.what +=
@@ -166,7 +167,7 @@ std::optional<Reason> OwnerReason(const struct stat& status, bool strict, const 
     reason.advice =
         "run the program outside the user namespace, or name the runtime with "
         "VR_OVERRIDE=<folder>";
-  } else if (::getuid() == 0 && !invoker && walk.home_status && walk.home_status->st_uid == owner) {
+  } else if (walk.user == 0 && !invoker && walk.home_status && walk.home_status->st_uid == owner) {
     // su -m, or su without "-", keeps the user's HOME.
     reason.command.clear();
     reason.advice = Words("this process runs as root with the home folder of user ", owner,
@@ -198,7 +199,7 @@ std::vector<Reason> Reasons(const std::string& path, const struct stat& status, 
   }
   // Only owners remove or rename files in a folder with the sticky bit, whoever else may write.
   const bool sticky_folder = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
-  if (writers.group && !sticky_folder && !GroupIsPrivate(status)) {
+  if (writers.group && !sticky_folder && !GroupIsPrivate(status, walk)) {
     reasons.push_back(
         {.kind = Reason::Kind::kMode,
          .what = Words("may be changed by group ", status.st_gid, " (mode ", ModeInOctal(status),
@@ -305,7 +306,9 @@ void CheckPath(const std::string& path, int strict, Walk& walk) {
 }  // namespace
 
 std::vector<std::string> WhoElseMayChange(const std::string& path) {
-  Walk walk{.registry = path,
+  Walk walk{.user = ::getuid(),
+            .group = ::getgid(),
+            .registry = path,
             .home = HomeFolder(),
             .home_status = std::nullopt,
             .links_left = 40,
