@@ -136,15 +136,15 @@ class Layout {
   }
   bool has_own_databases() const { return own_databases_; }
 
-  // Mounts an NTFS image through FUSE at path, its modes all 0777 and its files the user's, as
-  // mount options do; false where it cannot be made or mounted.
-  bool MountNtfsForEveryone(const std::string& path) {
+  // Mounts an NTFS image through FUSE at path, its files owned by owner and its modes made with
+  // umask, as mount options do; false where it cannot be made or mounted.
+  bool MountNtfs(const std::string& path, uid_t owner, const std::string& umask) {
     const std::string image = (root() / "ntfs.img").string();
     std::filesystem::create_directories(path);
-    const std::string command =
-        "truncate -s 8M '" + image + "' && mkntfs -q -Q -F '" + image +
-        "' >/dev/null 2>&1 && ntfs-3g -o umask=000,uid=" + std::to_string(user_) +
-        ",gid=" + std::to_string(user_) + " '" + image + "' '" + path + "' 2>/dev/null";
+    const std::string command = "truncate -s 8M '" + image + "' && mkntfs -q -Q -F '" + image +
+                                "' >/dev/null 2>&1 && ntfs-3g -o umask=" + umask +
+                                ",uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner) +
+                                " '" + image + "' '" + path + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) {
       return false;
     }
@@ -525,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
             "NtfsMountedForEveryoneToWrite",
             [](Layout& l) {
               const std::string drive = (l.root() / "drive").string();
-              if (::geteuid() != 0 || !l.MountNtfsForEveryone(drive)) {
+              if (::geteuid() != 0 || !l.MountNtfs(drive, l.user(), "000")) {
                 GTEST_SKIP() << "an NTFS image cannot be mounted here: needs root, "
                                 "mkntfs and ntfs-3g (package ntfs-3g) and FUSE";
               }
@@ -542,6 +542,25 @@ INSTANTIATE_TEST_SUITE_P(
              kNotTrusted + "the folder \"{root}/drive\" on its path may be changed "
                            "by any user (mode 0777): on this FUSE file system"},
             {"chmod o-w"}},
+        // The owner comes from the mount too: chown cannot mend it.
+        PermissionCase{"NtfsMountedForAnotherUser",
+                       [](Layout& l) {
+                         const std::string drive = (l.root() / "drive").string();
+                         if (::geteuid() != 0 || !l.MountNtfs(drive, l.other(), "022")) {
+                           GTEST_SKIP() << "an NTFS image cannot be mounted here: needs root, "
+                                           "mkntfs and ntfs-3g (package ntfs-3g) and FUSE";
+                         }
+                         WriteFile(drive + "/config/openvr/openvrpaths.vrpath",
+                                   R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+                         l.Set("XDG_CONFIG_HOME", drive + "/config");
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user {other}, not by this user ({user}) or "
+                                      "root: on this FUSE file system the owner comes from how it "
+                                      "is mounted (its uid option), which chown does not change: "
+                                      "mount it with this user's, or keep the registry on a Linux "
+                                      "file system\n"},
+                       {"mends that"}},
         // A runtime on a drive mounted for every user to write.
         PermissionCase{"RuntimeFolderOthersMayWrite",
                        [](Layout& l) { l.Chmod(l.runtime(), 0777); },
