@@ -8,25 +8,38 @@
 #if defined(_WIN32)
 #include "console_line.h"
 #endif
+#if defined(VR_RUNTIME_PATH_OWN_LIBRARY) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
-#if defined(VR_RUNTIME_PATH_OWN_LIBRARY)
-// Our own library explains its search when asked to; another one may not know how. The tool
+// What the tool says when there is no runtime. Our own library explains its search when asked
+// to, but never in a set-user-ID, set-group-ID or otherwise privileged process (what glibc
+// calls secure mode, which Windows does not have); another library may not know how. The tool
 // reads no variable, so the words hold whether the trace is on or not.
-constexpr char kNoRuntimeMessage[] =
-    "vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where it "
-    "looked)\n";
-#else
-constexpr char kNoRuntimeMessage[] = "vr-runtime-path: no OpenVR runtime found\n";
+const char* NoRuntimeMessage() {
+#if defined(VR_RUNTIME_PATH_OWN_LIBRARY) && defined(__linux__)
+  if (getauxval(AT_SECURE) != 0) {
+    return "vr-runtime-path: no OpenVR runtime found (the library writes no trace in a "
+           "privileged process: run an unprivileged copy with OPENVR_API_DEBUG=1 to see where it "
+           "looked)\n";
+  }
 #endif
+#if defined(VR_RUNTIME_PATH_OWN_LIBRARY)
+  return "vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says "
+         "where it looked)\n";
+#else
+  return "vr-runtime-path: no OpenVR runtime found\n";
+#endif
+}
 
 }  // namespace
 
 int main(int /*argc*/, char* /*argv*/[]) {
   const char* const path_text = FindRuntimePath();
   if (path_text == nullptr) {
-    std::cerr << kNoRuntimeMessage;
+    std::cerr << NoRuntimeMessage();
     return 1;
   }
 

@@ -1,12 +1,16 @@
 #include "file_trust_linux.h"
 
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "platform.h"
 #include "platform_linux.h"
@@ -33,123 +37,292 @@ struct Acl {
 enum AclTag : std::uint16_t { kUser = 0x02, kOwningGroup = 0x04, kGroup = 0x08, kMask = 0x10 };
 constexpr std::uint16_t kWrite = 0x02;
 
-// Who besides the owner the ACL's entries let write ("user 1001", "group 100", "its group"), or
-// "" for nobody.
-std::string AclWriter(std::span<const AclEntry> entries, uid_t owner) {
+// Who besides the owner may write a file or folder: its group, and the users and groups that
+// an ACL names ("user 1001", "group 100", "somebody"; "" for nobody).
+struct Writers {
+  bool group = false;
+  std::string named;
+};
+
+Writers WritersInAcl(std::span<const AclEntry> entries, uid_t owner) {
   std::uint16_t mask = 7;  // the most that named users and groups, and the group, get
   for (const AclEntry& entry : entries) {
     mask = entry.tag == kMask ? entry.permissions : mask;
   }
+  Writers writers;
   for (const AclEntry& entry : entries) {
     if ((entry.permissions & mask & kWrite) == 0) {
       continue;
     }
     if (entry.tag == kOwningGroup) {
-      return "its group";
-    }
-    if (entry.tag == kGroup || (entry.tag == kUser && entry.id != owner)) {
-      return Words(entry.tag == kUser ? "user " : "group ", entry.id);
+      writers.group = true;
+    } else if (writers.named.empty() &&
+               (entry.tag == kGroup || (entry.tag == kUser && entry.id != owner))) {
+      writers.named = Words(entry.tag == kUser ? "user " : "group ", entry.id);
     }
   }
-  return "";
+  return writers;
 }
 
-// Whether a file or folder of this owner may decide what the process reads.
-bool IsTrustedOwner(uid_t owner) {
-  // Whoever ran sudo could run anything as root already.
-  return owner == ::getuid() || owner == 0 || owner == kOverflowUserId || SudoUserId() == owner;
-}
-
-// Who besides the trusted users may change what status describes, which is at path, and the
-// command that stops it, which the path must follow: "may be changed by any user (mode 0777):
-// chmod o-w". nullopt when nobody may.
-std::optional<std::string> Distrust(const struct stat& status, const std::string& path) {
-  if (MayBeWrittenByOthers(status)) {
-    const unsigned mode = status.st_mode & 07777;
-    std::string words = "may be changed by any user (mode ";
-    for (int shift = 9; shift >= 0; shift -= 3) {
-      words += static_cast<char>('0' + ((mode >> shift) & 7));
-    }
-    return words + "): chmod o-w";
-  }
-  if (!IsTrustedOwner(status.st_uid)) {
-    return Words("is owned by user ", status.st_uid, ", not by this user (", ::getuid(),
-                 ") or root: run the program as its owner, or, if it is this user's, chown ",
-                 ::getuid());
-  }
-  // Looked up by path: nobody else may change the folders, so the path names the file opened.
+// The writers by the mode, or by the access ACL where there is one: the ACL's entry for the
+// owning group counts as the mode's group bits do.
+Writers WritersOf(const std::string& path, const struct stat& status) {
   // Only the part that the call fills is read.
   Acl acl;
   const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl);
-  // An ACL too large to look at is taken to let somebody write.
+  const bool group_by_mode = (status.st_mode & S_IWGRP) != 0;
+  if (size < 0) {
+    // An ACL too large to look at is taken to let somebody write.
+    return {.group = group_by_mode, .named = errno == ERANGE ? "somebody" : ""};
+  }
   const std::size_t entries =
       size > 4 ? (static_cast<std::size_t>(size) - 4) / sizeof(AclEntry) : 0;
-  const std::string writer = size < 0 && errno == ERANGE
-                                 ? "somebody"
-                                 : AclWriter(std::span(acl.entries, entries), status.st_uid);
-  if (writer.empty()) {
+  return WritersInAcl(std::span(acl.entries, entries), status.st_uid);
+}
+
+// The file systems whose modes and owners come from how they are mounted, as statfs names them.
+std::optional<std::string_view> ModesFromTheMount(const std::string& path) {
+  struct statfs system {};
+  if (::statfs(path.c_str(), &system) != 0) {
     return std::nullopt;
   }
-  return Words("has an access ACL that lets ", writer, " change it: setfacl -b");
+  switch (static_cast<std::uint32_t>(system.f_type)) {
+    case 0x4d44:
+      return "FAT";
+    case 0x2011bab0:
+      return "exFAT";
+    case 0x5346544e:  // the old driver
+    case 0x7366746e:  // ntfs3
+      return "NTFS";
+    case 0x65735546:
+      return "FUSE";
+    default:
+      return std::nullopt;
+  }
+}
+
+// What is walked: the registry's path as given, the home folder, and the links left to follow;
+// who walks it; and what it found.
+struct Walk {
+  uid_t user;
+  gid_t group;
+  std::string registry;
+  std::optional<std::string> home;  // as written, without a '/' at its end
+  std::optional<struct stat> home_status;
+  int links_left;  // as many as the system follows, 40 at first
+  std::vector<std::string> distrust;
+};
+
+// Whether the group of a file or folder is its owner's private one. This user's own group whose
+// ID is the user's is, with no look-up; others cost a look-up in the databases.
+bool GroupIsPrivate(const struct stat& status, const Walk& walk) {
+  if (status.st_gid == status.st_uid && status.st_uid == walk.user && status.st_gid == walk.group) {
+    return true;
+  }
+  return IsPrivateGroupOf(status.st_gid, status.st_uid);
+}
+
+// Why somebody untrusted may change a file or folder, and the remedy: a command, which the
+// file's name follows, or advice in words.
+struct Reason {
+  enum class Kind { kMode, kOwner, kAcl };
+  Kind kind;
+  std::string what;
+  std::string command;
+  std::string advice;
+};
+
+std::string ModeInOctal(const struct stat& status) {
+  const unsigned mode = status.st_mode & 07777;
+  std::string digits = "0000";
+  for (int digit = 0; digit < 4; ++digit) {
+    digits[static_cast<std::size_t>(digit)] =
+        static_cast<char>('0' + ((mode >> (9 - 3 * digit)) & 7));
+  }
+  return digits;
+}
+
+// Why the owner of a file or folder is not trusted, if it is not. Where a user namespace may
+// hide the owner (strict), user ID 65534 is not trusted.
+std::optional<Reason> OwnerReason(const struct stat& status, bool strict, const Walk& walk) {
+  const uid_t owner = status.st_uid;
+  if (owner == walk.user || owner == 0 || (owner == kOverflowUserId && !strict)) {
+    return std::nullopt;
+  }
+  // Whoever ran sudo, pkexec or doas could run anything as root already.
+  const std::optional<InvokingUser> invoker = UserWhoStartedRoot();
+  if (invoker && invoker->id == owner) {
+    return std::nullopt;
+  }
+  Reason reason{
+      .kind = Reason::Kind::kOwner,
+      .what = Words("is owned by user ", owner, ", not by this user (", walk.user, ") or root"),
+      .command = Words("run the program as its owner, or, if it is this user's, chown ", walk.user),
+      .advice = {}};
+  if (owner == kOverflowUserId) {
+    reason.what +=
+        "; a user namespace shows so root and every user it does not map, so its owner may be "
+        "hidden by one";
+    reason.command.clear();
+    reason.advice =
+        "run the program outside the user namespace, or name the runtime with "
+        "VR_OVERRIDE=<folder>";
+  } else if (walk.user == 0 && !invoker && walk.home_status && walk.home_status->st_uid == owner) {
+    // su -m, or su without "-", keeps the user's HOME.
+    reason.command.clear();
+    reason.advice = Words("this process runs as root with the home folder of user ", owner,
+                          ", as su -m and su without - leave it: run the program as that user, "
+                          "or name the runtime with VR_OVERRIDE=<folder>");
+  }
+  return reason;
+}
+
+// Why somebody untrusted may change the file or folder at path, which status describes.
+std::vector<Reason> Reasons(const std::string& path, const struct stat& status, bool strict,
+                            const Walk& walk) {
+  std::vector<Reason> reasons;
+  if (MayBeWrittenByOthers(status)) {
+    reasons.push_back({.kind = Reason::Kind::kMode,
+                       .what = Words("may be changed by any user (mode ", ModeInOctal(status), ")"),
+                       .command = "chmod o-w",
+                       .advice = {}});
+  }
+  if (std::optional<Reason> owner = OwnerReason(status, strict, walk)) {
+    reasons.push_back(std::move(*owner));
+  }
+  const Writers writers = WritersOf(path, status);
+  if (!writers.named.empty()) {
+    reasons.push_back({.kind = Reason::Kind::kAcl,
+                       .what = Words("has an access ACL that lets ", writers.named, " change it"),
+                       .command = "setfacl -b",
+                       .advice = {}});
+  }
+  // Only owners remove or rename files in a folder with the sticky bit, whoever else may write.
+  const bool sticky_folder = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
+  if (writers.group && !sticky_folder && !GroupIsPrivate(status, walk)) {
+    reasons.push_back(
+        {.kind = Reason::Kind::kMode,
+         .what = Words("may be changed by group ", status.st_gid, " (mode ", ModeInOctal(status),
+                       "), which is not the private group of its owner"),
+         .command = "chmod g-w",
+         .advice = {}});
+  }
+  return reasons;
+}
+
+// The name of a folder or file as the system finds it, without the ".." and links of the path
+// as written.
+std::string Resolved(const std::string& path) {
+  char* const resolved = ::realpath(path.c_str(), nullptr);
+  std::string name = resolved == nullptr ? path : resolved;
+  std::free(resolved);
+  return name;
+}
+
+// Adds a line to the walk's for each reason why the file or folder at path may be changed.
+void Check(const std::string& path, const struct stat& status, bool strict, Walk& walk) {
+  const std::vector<Reason> reasons = Reasons(path, status, strict, walk);
+  if (reasons.empty()) {
+    return;
+  }
+  const bool registry = path == walk.registry;
+  const std::string name = registry ? path : Resolved(path);
+  const std::string subject =
+      registry ? "it"
+      : S_ISDIR(status.st_mode)
+          ? Words("the folder ", Quoted{name}, " on its path")
+          : Words("the file ", Quoted{name}, " that a link on its path leads to");
+  const std::optional<std::string_view> mounted = ModesFromTheMount(path);
+  for (const Reason& reason : reasons) {
+    std::string remedy = reason.command.empty()
+                             ? reason.advice
+                             : Words(reason.command, " ", Quoted{name}, " mends that");
+    if (mounted && reason.kind == Reason::Kind::kMode) {
+      remedy = Words("on this ", *mounted,
+                     " file system the modes come from how it is mounted (its umask, fmask and "
+                     "dmask options), which chmod does not change: mount it with options that "
+                     "leave the group and others no write, or keep the registry on a Linux file "
+                     "system");
+    } else if (mounted && reason.kind == Reason::Kind::kOwner && !reason.command.empty()) {
+      remedy = Words("on this ", *mounted,
+                     " file system the owner comes from how it is mounted (its uid option), which "
+                     "chown does not change: mount it with this user's, or keep the registry on a "
+                     "Linux file system");
+    }
+    walk.distrust.push_back(Words(subject, " ", reason.what, ": ", remedy));
+  }
+}
+
+// A path without the '/' at its end: "/a/b" for "/a/b/", "/" for "/".
+std::string_view WithoutSeparatorAtTheEnd(std::string_view path) {
+  const std::size_t last = path.find_last_not_of('/');
+  return last == std::string_view::npos ? path.substr(0, 1) : path.substr(0, last + 1);
+}
+
+// The folder that the last name of an absolute path is in, as written: "/a/b" for "/a/b/c" and
+// "/a/b/c/", "/" for "/a" and "/".
+std::string FolderAsWritten(std::string_view path) {
+  path = WithoutSeparatorAtTheEnd(path);
+  return std::string(WithoutSeparatorAtTheEnd(path.substr(0, path.rfind('/') + 1)));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The folder that the file at path is in, once symbolic links to the file are followed; links
-// among the folders are left to the system.
-std::string FolderOfFile(std::string path) {
-  for (int links = 0; links < 40; ++links) {
-    std::optional<std::string> target = LinkTarget(path);
-    if (!target) {
-      break;
+// Checks the file or folder at path (absolute) and every folder above it as written, up to the
+// home folder or the root. A symbolic link among them is not checked itself: what it leads to
+// is, in its place, with the folders above that. Of them, the first strict ones must not
+// belong to user ID 65534; a link among those hands the rest on to what it leads to, at most
+// that and its own folder.
+void CheckPath(const std::string& path, int strict, Walk& walk) {
+  std::string item = path;
+  for (int position = 0;; ++position) {
+    struct stat status {};
+    if (::lstat(item.c_str(), &status) != 0) {
+      return;
     }
-    path = target->starts_with('/') ? std::move(*target)
-                                    : path.substr(0, path.rfind('/') + 1) + *target;
+    if (!S_ISLNK(status.st_mode)) {
+      Check(item, status, position < strict, walk);
+    } else if (walk.links_left > 0) {
+      --walk.links_left;
+      if (const std::optional<std::string> target = LinkTarget(item)) {
+        const std::string folder = FolderAsWritten(item);
+        CheckPath(
+            target->starts_with('/') ? *target : (folder == "/" ? "" : folder) + "/" + *target,
+            std::clamp(strict - position, 0, 2), walk);
+      }
+    }
+    const bool home = walk.home && (item == *walk.home ||
+                                    (walk.home_status && SameFile(status, *walk.home_status)));
+    std::string folder = FolderAsWritten(item);
+    if (home || folder == item) {
+      return;
+    }
+    item = std::move(folder);
   }
-  const std::size_t last_separator = path.rfind('/');
-  return last_separator == 0 ? "/" : path.substr(0, last_separator);
-}
-
-// The folder's own name, without the ".." that the walk up the folders added.
-std::string Resolved(const std::string& folder) {
-  char* const resolved = ::realpath(folder.c_str(), nullptr);
-  std::string name = resolved == nullptr ? folder : resolved;
-  std::free(resolved);
-  return name;
 }
 
 }  // namespace
 
-std::optional<std::string> WhoElseMayChange(const struct stat& status, const std::string& path) {
-  if (std::optional<std::string> why = Distrust(status, path)) {
-    return Words("it ", *why, " ", Quoted{path}, " mends that");
-  }
-  // The folders above, as the system finds them: "folder/.." is the parent of wherever a link
-  // among the folders led.
-  struct stat home {};
-  const std::optional<std::string> home_folder = HomeFolder();
-  const bool has_home = home_folder && ::stat(home_folder->c_str(), &home) == 0;
-  std::string folder = FolderOfFile(path);
-  struct stat here {};
-  if (::stat(folder.c_str(), &here) != 0) {
-    return std::nullopt;
-  }
-  for (;;) {
-    if (std::optional<std::string> why = Distrust(here, folder)) {
-      const std::string name = Resolved(folder);
-      return Words("the folder ", Quoted{name}, " on its path ", *why, " ", Quoted{name},
-                   " mends that");
+std::vector<std::string> WhoElseMayChange(const std::string& path) {
+  Walk walk{.user = ::getuid(),
+            .group = ::getgid(),
+            .registry = path,
+            .home = HomeFolder(),
+            .home_status = std::nullopt,
+            .links_left = 40,
+            .distrust = {}};
+  if (walk.home) {
+    walk.home = std::string(WithoutSeparatorAtTheEnd(*walk.home));
+    struct stat home {};
+    if (::stat(walk.home->c_str(), &home) == 0) {
+      walk.home_status = home;
     }
-    folder += "/..";
-    struct stat parent {};
-    if ((has_home && SameFile(here, home)) || ::stat(folder.c_str(), &parent) != 0 ||
-        SameFile(parent, here)) {
-      return std::nullopt;
-    }
-    here = parent;
   }
+  // The registry, its folder and the configuration folder.
+  CheckPath(path, 3, walk);
+  return std::move(walk.distrust);
 }
 
 }  // namespace openvr_api::platform

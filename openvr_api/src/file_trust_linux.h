@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace openvr_api::platform {
 
@@ -17,13 +17,19 @@ inline bool MayBeWrittenByOthers(const struct stat& status) {
          !(S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX));
 }
 
-// Why a user other than the process's own, root (or root as a user namespace shows it) and, for
-// root started through sudo, the user who ran sudo, may change the file that status describes
-// and path names, or a folder from the one it is in (symbolic links followed) up
-// to the home folder, or to the root for a file outside it: who that is, and the command that
-// mends it. nullopt when nobody may. A folder or file that its group may write is trusted unless
-// it has an access ACL: proving the group private would cost a look-up in the group database.
-std::optional<std::string> WhoElseMayChange(const struct stat& status, const std::string& path);
+// Who besides the trusted users may change the registry at path (in its folder in the
+// configuration folder), one line for each file or folder, with the command that mends it:
+// "it may be changed by any user (mode 0666): chmod o-w "<path>" mends that". Empty when nobody
+// may. Looked at: the file and every folder its path passes through as written, up to the home
+// folder (or to the root, outside it), and what each symbolic link on the way leads to, with
+// its folders; a link's own mode means nothing.
+//
+// Trusted are this user, root and, for root started through sudo, pkexec or doas, the user who
+// did so. Above the configuration folder, user ID 65534 is trusted too: a user namespace shows
+// root (and every user it does not map) so. Nobody else may write: not others (but for a folder
+// with the sticky bit, as /tmp), nor a user or group through an ACL, nor the group, unless it
+// is its owner's private group (or the folder is sticky).
+std::vector<std::string> WhoElseMayChange(const std::string& path);
 
 }  // namespace openvr_api::platform
 

@@ -1,8 +1,9 @@
 // Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
 // application's own, one where registries were kept before, one that XDG_CONFIG_HOME passes over,
-// and, under sudo, that of the user who ran sudo; and, when it names one, sandboxed applications'
-// registries that name another. Only the trace uses them. TraceOtherRegistries is each
-// platform's own (other_registries_<platform>.cpp); the words for a registry found are shared.
+// and, under sudo, pkexec or doas, that of the user who ran it; and, when it names one, sandboxed
+// applications' registries that name another. Only the trace uses them. TraceOtherRegistries is
+// each platform's own (other_registries_<platform>.cpp); the words for a registry found are
+// shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 

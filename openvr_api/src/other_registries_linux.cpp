@@ -197,24 +197,26 @@ void TraceConfigHomeElsewhere(HomeAndRegistry user, const RegistryRead& read, co
              Quoted{user.registry});
 }
 
-// For root started through sudo, with root's own registry read: the registry of the user who
-// ran sudo, whose runtime was probably meant.
-void TraceSudoUser(const std::string& registry_path, const Trace& trace) {
-  const std::optional<unsigned long> id = platform::SudoUserId();
-  if (!id || *id == 0) {
+// For root started through sudo, pkexec or doas, with root's own registry read: the registry of
+// the user who did so, whose runtime was probably meant.
+void TraceInvokingUser(const std::string& registry_path, const Trace& trace) {
+  const std::optional<platform::InvokingUser> invoker = platform::UserWhoStartedRoot();
+  if (!invoker || invoker->id == 0) {
     return;
   }
-  // Only where sudo reset HOME, so that root's own registry was read.
+  // Only where the command set HOME to root's, so that root's own registry was read.
   const std::optional<platform::UserAccount> root = platform::FindUser(0);
-  const std::optional<platform::UserAccount> user = platform::FindUser(*id);
+  const std::optional<platform::UserAccount> user = platform::FindUser(invoker->id);
   if (!root || !user || registry_path != RegistryPath(root->home + "/.config")) {
     return;
   }
   const std::string registry = RegistryPath(user->home + "/.config");
+  // sudo takes a variable before the program; pkexec and doas, through env.
   trace.Line("the program runs as root, so root's registry was read; the registry of ",
-             Escaped{user->name}, " (user ", *id, "), who ran sudo, is ", Quoted{registry}, ", ",
-             WhatItNames(registry), ": run the program as that user, or name the runtime with ",
-             "sudo VR_OVERRIDE=<folder>");
+             Escaped{user->name}, " (user ", invoker->id, "), who ran ", invoker->command, ", is ",
+             Quoted{registry}, ", ", WhatItNames(registry),
+             ": run the program as that user, or name the runtime with ", invoker->command,
+             invoker->command == "sudo" ? "" : " env", " VR_OVERRIDE=<folder>");
 }
 
 }  // namespace
@@ -247,7 +249,7 @@ void TraceOtherRegistries(const std::string& registry_path,
     TraceOldLocation({*home, registry_path}, trace);
     TraceSandboxedApplications(RegistriesOfSandboxedApplications(*home), registry_path, trace);
   }
-  TraceSudoUser(registry_path, trace);
+  TraceInvokingUser(registry_path, trace);
 }
 
 }  // namespace openvr_api

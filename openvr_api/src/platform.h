@@ -86,7 +86,8 @@ struct FileRead {
                                             // kUnreadable
   FileType type = FileType::kOther;         // kNotRegular: what is there instead; never read
   std::uint64_t size = 0;                   // kTooLarge: its size, or as much as was read of it
-  std::string distrust{};                   // kUntrusted: who else may change it, and the remedy
+  std::vector<std::string> distrust{};      // kUntrusted: each file or folder that another may
+                                            // change, who may, and the remedy; one or more
   std::string warning{};  // kRead, Windows: a trace line on another account that may change it
 };
 
@@ -96,11 +97,12 @@ struct FileRead {
 // opened without waiting, and not read); in a process with more rights than the user who
 // started it, the file is opened with that user's rights, and read only when that user owns it.
 // On Linux a file that a user other than the process's own (or root) may change is not read:
-// one that others may write, or a user or group through an ACL, or that another user owns, in
-// itself or in a folder from its own up to the home folder (or the root, outside it). On Windows
-// one that a broad group (Everyone, Authenticated Users, Users, Guests, ANONYMOUS LOGON) may
-// change or replace, or owns, itself or a folder from its own up to the profile folder (or the
-// drive root, outside it), is not read; one that another account may change is read, with a
+// one that others, a group other than its owner's private one, or a user or group through an
+// ACL may write, or that another user owns; in itself, in a folder that its path passes through
+// up to the home folder (or the root, outside it), or in what a link on the way leads to. On
+// Windows one that a broad group (Everyone, Authenticated Users, Users, Guests, ANONYMOUS LOGON)
+// may change or replace, or owns, itself or a folder from its own up to the profile folder (or
+// the drive root, outside it), is not read; one that another account may change is read, with a
 // warning.
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size);
 

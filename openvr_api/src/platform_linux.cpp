@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
@@ -59,21 +60,48 @@ SystemError LastError() { return SystemError{static_cast<unsigned long>(errno)};
 // Set-user-ID, set-group-ID or with file capabilities: what glibc calls secure mode.
 bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
 
-// The password database's entry for a user, or nullopt with the error (0 when there is none).
-std::optional<UserAccount> PasswordEntry(uid_t user_id, int& error) {
+// An entry of the password or group database that find (getpwuid_r, getgrgid_r and the like,
+// bound to its key) fills, kept in scratch; nullptr with the error (0 when there is none).
+template <typename Entry, typename Find>
+Entry* DatabaseEntry(const Find& find, Entry& entry, std::vector<char>& scratch, int& error) {
   // A first buffer that holds any usual entry; a larger one when it does not.
-  std::vector<char> scratch(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  while ((error = ::getpwuid_r(user_id, &entry, scratch.data(), scratch.size(), &found)) ==
-             ERANGE &&
+  scratch.resize(4096);
+  Entry* found = nullptr;
+  while ((error = find(&entry, scratch.data(), scratch.size(), &found)) == ERANGE &&
          scratch.size() < std::size_t{1024} * 1024) {
     scratch.resize(scratch.size() * 2);
   }
-  if (error != 0 || found == nullptr || found->pw_dir == nullptr) {
+  return error == 0 ? found : nullptr;
+}
+
+// A user's entry in the password database, with the primary group.
+struct PasswordRecord {
+  UserAccount account;
+  uid_t id;
+  gid_t group;
+};
+
+// The password database's entry that find fills, or nullopt with the error (0 when there is
+// none).
+template <typename Find>
+std::optional<PasswordRecord> PasswordEntry(const Find& find, int& error) {
+  std::vector<char> scratch;
+  passwd entry{};
+  const passwd* const found = DatabaseEntry(find, entry, scratch, error);
+  if (found == nullptr || found->pw_dir == nullptr) {
     return std::nullopt;
   }
-  return UserAccount{.name = found->pw_name, .home = found->pw_dir};
+  return PasswordRecord{.account = {.name = found->pw_name, .home = found->pw_dir},
+                        .id = found->pw_uid,
+                        .group = found->pw_gid};
+}
+
+std::optional<PasswordRecord> PasswordEntryOf(uid_t user_id, int& error) {
+  return PasswordEntry(
+      [user_id](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+        return ::getpwuid_r(user_id, entry, buffer, size, found);
+      },
+      error);
 }
 
 // An open file descriptor, closed when it goes.
@@ -190,8 +218,8 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, bool privile
   if (::fcntl(file.get(), F_SETFL, kReadFlags) != 0) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
-  if (std::optional<std::string> distrust = WhoElseMayChange(status, path)) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(*distrust)};
+  if (std::vector<std::string> distrust = WhoElseMayChange(path); !distrust.empty()) {
+    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(distrust)};
   }
 
   const int fd = file.get();
@@ -299,8 +327,8 @@ FallbackFolder FallbackConfigFolder() {
                           .source = "the home folder in the password database",
                           .error = {}};
   int error = 0;
-  if (std::optional<UserAccount> user = PasswordEntry(::getuid(), error)) {
-    fallback.base = std::move(user->home);
+  if (std::optional<PasswordRecord> user = PasswordEntryOf(::getuid(), error)) {
+    fallback.base = std::move(user->account.home);
   }
   fallback.error = SystemError{static_cast<unsigned long>(error)};
   return fallback;
@@ -316,19 +344,68 @@ std::optional<std::string> HomeFolder() {
 
 std::optional<UserAccount> FindUser(unsigned long user_id) {
   int error = 0;
-  return PasswordEntry(static_cast<uid_t>(user_id), error);
+  std::optional<PasswordRecord> user = PasswordEntryOf(static_cast<uid_t>(user_id), error);
+  return user ? std::optional(std::move(user->account)) : std::nullopt;
 }
 
-// In a privileged process no variable is read.
-std::optional<unsigned long> SudoUserId() {
-  const std::optional<std::string> value =
-      ::getuid() == 0 ? EnvironmentVariable("SUDO_UID") : std::nullopt;
-  unsigned long id = 0;
-  if (!value || std::from_chars(value->data(), value->data() + value->size(), id).ptr !=
-                    value->data() + value->size()) {
+// Only root started through one of these commands: in a privileged process no variable is read.
+std::optional<InvokingUser> UserWhoStartedRoot() {
+  if (::getuid() != 0) {
     return std::nullopt;
   }
-  return id;
+  struct UserIdVariable {
+    const char* name;
+    std::string_view command;
+  };
+  for (const auto& [variable, command] :
+       {UserIdVariable{"SUDO_UID", "sudo"}, UserIdVariable{"PKEXEC_UID", "pkexec"}}) {
+    const std::optional<std::string> value = EnvironmentVariable(variable);
+    unsigned long id = 0;
+    if (value && std::from_chars(value->data(), value->data() + value->size(), id).ptr ==
+                     value->data() + value->size()) {
+      return InvokingUser{.id = id, .command = command};
+    }
+  }
+  const std::optional<std::string> name = EnvironmentVariable("DOAS_USER");
+  int error = 0;
+  const std::optional<PasswordRecord> user =
+      name ? PasswordEntry(
+                 [&name](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+                   return ::getpwnam_r(name->c_str(), entry, buffer, size, found);
+                 },
+                 error)
+           : std::nullopt;
+  if (!user) {
+    return std::nullopt;
+  }
+  return InvokingUser{.id = user->id, .command = "doas"};
+}
+
+bool IsPrivateGroupOf(unsigned long group_id, unsigned long user_id) {
+  int error = 0;
+  const std::optional<PasswordRecord> user = PasswordEntryOf(static_cast<uid_t>(user_id), error);
+  if (!user) {
+    return false;
+  }
+  if (group_id == user_id && user->group == group_id) {
+    return true;
+  }
+  std::vector<char> scratch;
+  group entry{};
+  const group* const found = DatabaseEntry(
+      [group_id](group* result, char* buffer, std::size_t size, group** found_group) {
+        return ::getgrgid_r(static_cast<gid_t>(group_id), result, buffer, size, found_group);
+      },
+      entry, scratch, error);
+  if (found == nullptr || found->gr_name == nullptr || user->account.name != found->gr_name) {
+    return false;
+  }
+  for (char* const* member = found->gr_mem; member != nullptr && *member != nullptr; ++member) {
+    if (user->account.name != *member) {
+      return false;
+    }
+  }
+  return true;
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {

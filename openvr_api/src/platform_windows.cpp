@@ -272,7 +272,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   }
   FileTrust trust = TrustOfOpenFile(file.get());
   if (!trust.distrust.empty()) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(trust.distrust)};
+    return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(trust.distrust)}};
   }
   BY_HANDLE_FILE_INFORMATION before{};
   if (!::GetFileInformationByHandle(file.get(), &before)) {

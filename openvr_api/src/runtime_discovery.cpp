@@ -60,7 +60,9 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
                  kMaxRegistrySize, " (1 MiB), so it is not read");
       break;
     case Result::kUntrusted:
-      trace.Line("the registry file is not trusted: ", file.distrust);
+      for (const std::string& reason : file.distrust) {
+        trace.Line("the registry file is not trusted: ", reason);
+      }
       break;
     case Result::kRead:
       break;

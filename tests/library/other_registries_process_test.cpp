@@ -1,8 +1,8 @@
 // Other registries in processes of their own: inside a Flatpak sandbox as bubblewrap makes one
 // (a root of its own, /usr read-only, /.flatpak-info, and the user's registry folder bound onto
 // the sandbox's own where the application may see it); root started through sudo by a user of
-// a password database that only the sandbox sees; and, with the trace off, no look at any of
-// them, as strace shows.
+// a password database that only the sandbox sees, and so through pkexec and doas; and, with the
+// trace off, no look at any of them, as strace shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -125,9 +125,9 @@ TEST_F(OtherRegistriesProcessTest, FlatpakWithTheUsersRegistryButNotTheRuntime) 
   EXPECT_EQ(visible.standard_output, runtime() + "\n") << visible.standard_error;
 }
 
-// Root's own registry is read, as sudo resets HOME; the user who ran sudo is found in the
-// password database, here one that only the sandbox sees.
-TEST_F(OtherRegistriesProcessTest, StartedThroughSudo) {
+// Root's own registry is read, as sudo, pkexec and doas set HOME to root's; the user who ran the
+// command is found in the password database, here one that only the sandbox sees.
+TEST_F(OtherRegistriesProcessTest, StartedThroughSudoPkexecOrDoas) {
   SKIP_WITHOUT_BUBBLEWRAP();
   if (::geteuid() != 0) {
     GTEST_SKIP() << "the program must run as root";
@@ -136,20 +136,29 @@ TEST_F(OtherRegistriesProcessTest, StartedThroughSudo) {
   WriteFile(root() + "/passwd", "root:x:0:0:root:" + root() + "/root-home:/bin/sh\n" +
                                     "vr-test:x:4242:4242:test user:" + home() + ":/bin/sh\n");
   std::filesystem::create_directories(root() + "/root-home");
-  const ProcessResult result = RunProcess(
-      PRINT_RUNTIME_PATH,
-      {.wrapper = {"bwrap", "--bind", "/", "/", "--dev-bind", "/dev", "/dev", "--ro-bind",
-                   root() + "/passwd", "/etc/passwd"},
-       .environment = {
-           {"HOME", root() + "/root-home"}, {"SUDO_UID", "4242"}, {"OPENVR_API_DEBUG", "1"}}});
-  EXPECT_EQ(result.exit_status, 1);
-  ExpectContains(result.standard_error,
-                 "openvr_api: the program runs as root, so root's registry was read; the registry "
-                 "of vr-test (user 4242), who ran sudo, is \"" +
-                     home() + "/.config/openvr/openvrpaths.vrpath\", which names the runtime \"" +
-                     runtime() +
-                     "\" (an existing folder, as seen from here): run the program as that user, or "
-                     "name the runtime with sudo VR_OVERRIDE=<folder>\n");
+  struct Command {
+    std::string variable, value, name, override_words;
+  };
+  for (const Command& command : {Command{"SUDO_UID", "4242", "sudo", "sudo VR_OVERRIDE"},
+                                 Command{"PKEXEC_UID", "4242", "pkexec", "pkexec env VR_OVERRIDE"},
+                                 Command{"DOAS_USER", "vr-test", "doas", "doas env VR_OVERRIDE"}}) {
+    const ProcessResult result = RunProcess(
+        PRINT_RUNTIME_PATH, {.wrapper = {"bwrap", "--bind", "/", "/", "--dev-bind", "/dev", "/dev",
+                                         "--ro-bind", root() + "/passwd", "/etc/passwd"},
+                             .environment = {{"HOME", root() + "/root-home"},
+                                             {command.variable, command.value},
+                                             {"OPENVR_API_DEBUG", "1"}}});
+    EXPECT_EQ(result.exit_status, 1);
+    ExpectContains(result.standard_error,
+                   "openvr_api: the program runs as root, so root's registry was read; the "
+                   "registry of vr-test (user 4242), who ran " +
+                       command.name + ", is \"" + home() +
+                       "/.config/openvr/openvrpaths.vrpath\", which names the runtime \"" +
+                       runtime() +
+                       "\" (an existing folder, as seen from here): run the program as that user, "
+                       "or name the runtime with " +
+                       command.override_words + "=<folder>\n");
+  }
 }
 
 // The files the program looked at, as strace logs them; it must end with exit_status.

@@ -1,14 +1,20 @@
 // The registry under file permissions, asked by a process of its own: a registry that another
 // user may change is not trusted, whoever can change it would choose what launchers run; the
 // runtime's folder may be shared; and a folder the user may not search is named. Run as root,
-// each case runs as a user ID of the test's own, or as root where it says so.
+// each case runs as a user ID of the test's own, or as root where it says so, a copy of the
+// program that this user can reach wherever the build tree lies; some run in a user namespace,
+// with password and group databases of their own, or on an NTFS image mounted through FUSE.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "case_name.h"
@@ -23,6 +29,10 @@ constexpr uid_t kTestUser = 4242;
 
 class Layout;
 
+// Where the program runs: as it is, or in a user namespace of its own, started as the test user
+// by unshare -r (which shows that user as root) or by bubblewrap (which keeps the user's ID).
+enum class UserNamespace { kNone, kUnshareAsRoot, kBubblewrap };
+
 struct PermissionCase {
   const char* name;
   std::function<void(Layout&)> arrange;
@@ -31,11 +41,12 @@ struct PermissionCase {
   std::vector<std::string> absent = {};  // what it must not say
   bool as_root = false;                  // run as root rather than as the test user
   bool gives_files_away = false;         // needs root to give a file to another user
+  UserNamespace user_namespace = UserNamespace::kNone;
 };
 
 // A home folder, "{home}", with its configuration folder "{config}", the registry's folder
 // "{openvr}" and the registry "{registry}" naming "{runtime}", all in "{root}"; "{user}" owns
-// them and runs the program, "{other}" is another user.
+// them and runs the program, "{other}" is another user, "{group}" a group that is neither's ID.
 class Layout {
  public:
   Layout() : user_(::geteuid() == 0 ? kTestUser : ::geteuid()) {
@@ -49,6 +60,9 @@ class Layout {
     }
   }
   ~Layout() {
+    for (const std::string& mount : mounts_) {
+      ::umount2(mount.c_str(), MNT_DETACH);
+    }
     // A folder made unsearchable must become searchable again to be removed.
     for (const std::string& folder : unsearchable_) {
       ::chmod(folder.c_str(), 0700);
@@ -65,6 +79,7 @@ class Layout {
   std::string runtime() const { return (root() / "runtime").string(); }
   uid_t user() const { return user_; }
   uid_t other() const { return user_ + 1; }
+  gid_t group() const { return user_ + 1000; }
 
   void Chmod(const std::string& path, unsigned mode) {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
@@ -72,10 +87,25 @@ class Layout {
       unsearchable_.push_back(path);
     }
   }
-  void Chown(const std::string& path, uid_t owner) {
+  void Chown(const std::string& path, uid_t owner) { Chown(path, owner, owner); }
+  void Chown(const std::string& path, uid_t owner, gid_t group) {
     if (::geteuid() == 0) {
-      ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+      ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path;
     }
+  }
+  // Gives the registry and the folders up to the home folder this mode's bits and this group, as
+  // a umask of 002 leaves them: 0664 and 0775.
+  void GroupMayWriteAll(gid_t group) {
+    for (const std::string& path : {home(), config(), openvr(), registry()}) {
+      Chmod(path, path == registry() ? 0664 : 0775);
+      Chown(path, user_, group);
+    }
+  }
+  // Sets a file's or link's times, as a store of packages does: seconds since 1970.
+  void SetTimes(const std::string& path, time_t seconds) {
+    const timespec times[2] = {{.tv_sec = seconds, .tv_nsec = 0},
+                               {.tv_sec = seconds, .tv_nsec = 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
   }
   // Adds an ACL entry with setfacl, as "u:{other}:rw"; false where none can be set.
   bool Acl(const std::string& path, const std::string& entry) {
@@ -92,6 +122,36 @@ class Layout {
   void Set(const std::string& name, const std::string& value) { environment_[name] = value; }
   const std::map<std::string, std::string>& environment() const { return environment_; }
 
+  // Makes the program see password and group databases of its own, the system's with these
+  // lines added (placeholders replaced), bound onto /etc/passwd and /etc/group in a mount
+  // namespace of its own.
+  void Databases(const std::string& users, const std::string& groups) {
+    for (const auto& [name, lines] : {std::pair{"passwd", users}, std::pair{"group", groups}}) {
+      std::ifstream system(std::string("/etc/") + name);
+      std::ostringstream contents;
+      contents << system.rdbuf() << Expand(lines) << "\n";
+      WriteFile(root() / name, contents.str());
+    }
+    own_databases_ = true;
+  }
+  bool has_own_databases() const { return own_databases_; }
+
+  // Mounts an NTFS image through FUSE at path, its files owned by owner and its modes made with
+  // umask, as mount options do; false where it cannot be made or mounted.
+  bool MountNtfs(const std::string& path, uid_t owner, const std::string& umask) {
+    const std::string image = (root() / "ntfs.img").string();
+    std::filesystem::create_directories(path);
+    const std::string command = "truncate -s 8M '" + image + "' && mkntfs -q -Q -F '" + image +
+                                "' >/dev/null 2>&1 && ntfs-3g -o umask=" + umask +
+                                ",uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner) +
+                                " '" + image + "' '" + path + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+      return false;
+    }
+    mounts_.push_back(path);
+    return true;
+  }
+
   // Replaces the names in braces above by their values.
   std::string Expand(std::string text) const {
     return ReplacePlaceholders(std::move(text), {{"{root}", root().string()},
@@ -101,7 +161,8 @@ class Layout {
                                                  {"{registry}", registry()},
                                                  {"{runtime}", runtime()},
                                                  {"{user}", std::to_string(user())},
-                                                 {"{other}", std::to_string(other())}});
+                                                 {"{other}", std::to_string(other())},
+                                                 {"{group}", std::to_string(group())}});
   }
 
  private:
@@ -109,7 +170,32 @@ class Layout {
   uid_t user_;
   std::map<std::string, std::string> environment_;
   std::vector<std::string> unsearchable_;
+  std::vector<std::string> mounts_;
+  bool own_databases_ = false;
 };
+
+// Whether a command succeeds, run as the test user where the test runs as root if it says so.
+bool Works(std::vector<std::string> command, bool as_test_user = true) {
+  if (::geteuid() == 0 && as_test_user) {
+    const std::string id = std::to_string(kTestUser);
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
+  }
+  const std::string program = command.front();
+  command.erase(command.begin());
+  return RunProcess(program, {.arguments = command}).exit_status == 0;
+}
+
+// Copies the program and the library into a folder that every user may search, so that the test
+// user can run them wherever the build tree lies.
+std::string ReachableCopyOfTheProgram(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(OPENVR_API_LIBRARY_FILE,
+                             folder / std::filesystem::path(OPENVR_API_LIBRARY_FILE).filename());
+  const std::filesystem::path program = folder / "print_runtime_path";
+  std::filesystem::copy_file(PRINT_RUNTIME_PATH, program);
+  return program.string();
+}
 
 class PermissionsTest : public testing::TestWithParam<PermissionCase> {};
 
@@ -124,12 +210,46 @@ TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
     return;
   }
   std::vector<std::string> wrapper;
+  if (layout.has_own_databases()) {
+    if (!Works({"unshare", "--mount", "true"}, /*as_test_user=*/false)) {
+      GTEST_SKIP() << "no mount namespace may be made here, for databases of the case's own";
+    }
+    wrapper = {"unshare",
+               "--mount",
+               "--propagation",
+               "private",
+               "sh",
+               "-c",
+               R"(mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group && shift 2 && )"
+               R"(exec "$@")",
+               "sh",
+               (layout.root() / "passwd").string(),
+               (layout.root() / "group").string()};
+  }
   if (::geteuid() == 0 && !the_case.as_root) {
     const std::string id = std::to_string(layout.user());
-    wrapper = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    wrapper.insert(wrapper.end(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   }
-  const ProcessResult result =
-      RunProcess(PRINT_RUNTIME_PATH, {.wrapper = wrapper, .environment = layout.environment()});
+  if (the_case.user_namespace == UserNamespace::kUnshareAsRoot) {
+    if (!Works({"unshare", "-r", "true"})) {
+      GTEST_SKIP() << "the test user may not make a user namespace here (unshare -r)";
+    }
+    wrapper.insert(wrapper.end(), {"unshare", "-r"});
+  } else if (the_case.user_namespace == UserNamespace::kBubblewrap) {
+    const std::vector<std::string> bubblewrap = {"bwrap", "--unshare-user", "--bind", "/",
+                                                 "/",     "--dev-bind",     "/dev",   "/dev"};
+    std::vector<std::string> check = bubblewrap;
+    check.push_back("true");
+    if (!Works(check)) {
+      GTEST_SKIP() << "bubblewrap (bwrap) is not installed, or the test user may not make a user "
+                      "namespace with it here";
+    }
+    wrapper.insert(wrapper.end(), bubblewrap.begin(), bubblewrap.end());
+  }
+  std::map<std::string, std::string> environment = layout.environment();
+  environment["LD_LIBRARY_PATH"] = (layout.root() / "bin").string();
+  const ProcessResult result = RunProcess(ReachableCopyOfTheProgram(layout.root() / "bin"),
+                                          {.wrapper = wrapper, .environment = environment});
   const std::optional<std::string> expected =
       the_case.expected ? std::optional(layout.Expand(*the_case.expected)) : std::nullopt;
   EXPECT_EQ(result.exit_status, expected ? 0 : 1) << result.standard_error;
@@ -259,6 +379,188 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt,
                        {kNotTrusted + "the folder \"{root}/shared\" on its path may be changed by "
                                       "any user"}},
+        // Every folder the path passes through as written counts, not only where its links
+        // lead: whoever may write the folder that holds a link may point it elsewhere.
+        PermissionCase{"LinkInAFolderOthersMayWrite",
+                       [](Layout& l) {
+                         const std::string system = (l.root() / "system").string();
+                         WriteFile(system + "/openvrpaths.vrpath",
+                                   R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+                         std::filesystem::remove(l.registry());
+                         std::filesystem::create_symlink(system + "/openvrpaths.vrpath",
+                                                         l.registry());
+                         l.Chmod(l.openvr(), 0777);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "the folder \"{openvr}\" on its path may be changed by any "
+                                      "user (mode 0777): chmod o-w \"{openvr}\" mends that\n"}},
+        PermissionCase{"ConfigurationFolderALinkInAHomeOthersMayWrite",
+                       [](Layout& l) {
+                         const std::string elsewhere = (l.root() / "elsewhere").string();
+                         std::filesystem::create_directories(elsewhere);
+                         std::filesystem::rename(l.config(), elsewhere + "/config");
+                         std::filesystem::create_directory_symlink(elsewhere + "/config",
+                                                                   l.config());
+                         l.Chmod(l.home(), 0777);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "the folder \"{home}\" on its path may be changed by any "
+                                      "user (mode 0777)"}},
+        // A home-manager layout on NixOS: the registry a link into the store, whose folder is
+        // sticky and its group's to write.
+        PermissionCase{"LinkIntoANixStore",
+                       [](Layout& l) {
+                         const std::string store = (l.root() / "nix" / "store").string();
+                         const std::string package = store + "/0123456789abcdfg-openvrpaths";
+                         const std::string file = package + "/openvrpaths.vrpath";
+                         std::filesystem::create_directories(package);
+                         std::filesystem::rename(l.registry(), file);
+                         std::filesystem::create_symlink(file, l.registry());
+                         l.Chown(file, 0);
+                         l.Chmod(file, 0444);
+                         l.Chown(package, 0);
+                         l.Chmod(package, 0555);
+                         l.Chown(store, 0, 30000);  // nixbld
+                         l.Chmod(store, 01775);
+                         for (const std::string& path : {file, package, l.registry()}) {
+                           l.SetTimes(path, 1);
+                         }
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       true},
+        // Each file and folder that others may change is named, so that one run shows them all.
+        PermissionCase{"EveryOneThatOthersMayChangeIsNamed",
+                       [](Layout& l) {
+                         l.Chmod(l.registry(), 0666);
+                         l.Chmod(l.openvr(), 0777);
+                         l.Chmod(l.home(), 0757);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by any user (mode 0666)",
+                        kNotTrusted + "the folder \"{openvr}\" on its path may be changed by any "
+                                      "user (mode 0777)",
+                        kNotTrusted + "the folder \"{home}\" on its path may be changed by any "
+                                      "user (mode 0757)"}},
+        // A group that other users belong to, as "users" (100) is.
+        PermissionCase{
+            "SharedGroupMayWrite",
+            [](Layout& l) { l.GroupMayWriteAll(100); },
+            std::nullopt,
+            {kNotTrusted + "it may be changed by group 100 (mode 0664), which is not the "
+                           "private group of its owner: chmod g-w \"{registry}\" mends "
+                           "that\n",
+             kNotTrusted + "the folder \"{home}\" on its path may be changed by group "
+                           "100 (mode 0775), which is not the private group of its "
+                           "owner: chmod g-w \"{home}\" mends that\n"},
+            {},
+            false,
+            true},
+        // The group database names the group after its only member, whose primary group it is.
+        PermissionCase{"PrivateGroupOfAnotherIdMayWrite",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{group}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{group}:");
+                         l.GroupMayWriteAll(l.group());
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       true},
+        PermissionCase{"GroupNamedAfterTheUserWithAnotherMember",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{group}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{group}:vr-test,somebody-else");
+                         l.GroupMayWriteAll(l.group());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {group} (mode 0664), which is "
+                                      "not the private group of its owner"},
+                       {},
+                       false,
+                       true},
+        // setfacl -d -m u:<user>:rx on a home folder with a umask of 002: every new file has an
+        // access ACL, in which the owning group's entry is the group's write as without one.
+        PermissionCase{"DefaultAclOnAHomeWithAPrivateGroup",
+                       [](Layout& l) {
+                         std::filesystem::remove_all(l.config());
+                         l.Chmod(l.home(), 0775);
+                         AclOrSkip(l, l.home(), "d:u:{other}:rx");
+                         WriteFile(l.registry(), R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+                         for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
+                           l.Chown(path, l.user());
+                         }
+                       },
+                       "{runtime}",
+                       {"runtime found"}},
+        PermissionCase{
+            "DefaultAclOnAHomeWithASharedGroup",
+            [](Layout& l) {
+              std::filesystem::remove_all(l.config());
+              l.Chmod(l.home(), 0775);
+              l.Chown(l.home(), l.user(), 100);
+              AclOrSkip(l, l.home(), "d:u:{other}:rx");
+              WriteFile(l.registry(), R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+              for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
+                l.Chown(path, l.user(), 100);
+              }
+            },
+            std::nullopt,
+            {kNotTrusted + "it may be changed by group 100 (mode 0664), which is not the "
+                           "private group of its owner: chmod g-w \"{registry}\"",
+             kNotTrusted + "the folder \"{openvr}\" on its path may be changed by "
+                           "group 100",
+             kNotTrusted + "the folder \"{config}\" on its path may be changed by "
+                           "group 100",
+             kNotTrusted + "the folder \"{home}\" on its path may be changed by "
+                           "group 100"},
+            {},
+            false,
+            true},
+        // Modes that come from the mount: chmod cannot mend them.
+        PermissionCase{
+            "NtfsMountedForEveryoneToWrite",
+            [](Layout& l) {
+              const std::string drive = (l.root() / "drive").string();
+              if (::geteuid() != 0 || !l.MountNtfs(drive, l.user(), "000")) {
+                GTEST_SKIP() << "an NTFS image cannot be mounted here: needs root, "
+                                "mkntfs and ntfs-3g (package ntfs-3g) and FUSE";
+              }
+              WriteFile(drive + "/config/openvr/openvrpaths.vrpath",
+                        R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+              l.Set("XDG_CONFIG_HOME", drive + "/config");
+            },
+            std::nullopt,
+            {kNotTrusted + "it may be changed by any user (mode 0777): on this FUSE file "
+                           "system the modes come from how it is mounted (its umask, "
+                           "fmask and dmask options), which chmod does not change: "
+                           "mount it with options that leave the group and others no "
+                           "write, or keep the registry on a Linux file system\n",
+             kNotTrusted + "the folder \"{root}/drive\" on its path may be changed "
+                           "by any user (mode 0777): on this FUSE file system"},
+            {"chmod o-w"}},
+        // The owner comes from the mount too: chown cannot mend it.
+        PermissionCase{"NtfsMountedForAnotherUser",
+                       [](Layout& l) {
+                         const std::string drive = (l.root() / "drive").string();
+                         if (::geteuid() != 0 || !l.MountNtfs(drive, l.other(), "022")) {
+                           GTEST_SKIP() << "an NTFS image cannot be mounted here: needs root, "
+                                           "mkntfs and ntfs-3g (package ntfs-3g) and FUSE";
+                         }
+                         WriteFile(drive + "/config/openvr/openvrpaths.vrpath",
+                                   R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+                         l.Set("XDG_CONFIG_HOME", drive + "/config");
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user {other}, not by this user ({user}) or "
+                                      "root: on this FUSE file system the owner comes from how it "
+                                      "is mounted (its uid option), which chown does not change: "
+                                      "mount it with this user's, or keep the registry on a Linux "
+                                      "file system\n"},
+                       {"mends that"}},
         // A runtime on a drive mounted for every user to write.
         PermissionCase{"RuntimeFolderOthersMayWrite",
                        [](Layout& l) { l.Chmod(l.runtime(), 0777); },
@@ -291,7 +593,107 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt,
                        {kNotTrusted + "it is owned by user {user}, not by this user (0) or root"},
                        {},
+                       true},
+        PermissionCase{"RootStartedThroughPkexecByTheOwner",
+                       [](Layout& l) { l.Set("PKEXEC_UID", std::to_string(l.user())); },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       true},
+        // doas names the user.
+        PermissionCase{"RootStartedThroughDoasByTheOwner",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh", "");
+                         l.Set("DOAS_USER", "vr-test");
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       true},
+        // su -m, and su without -, keep the user's HOME and say nothing of the user.
+        PermissionCase{"RootWithTheHomeFolderOfAnotherUser",
+                       [](Layout&) {},
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user {user}, not by this user (0) or root: "
+                                      "this process runs as root with the home folder of user "
+                                      "{user}, as su -m and su without - leave it: run the "
+                                      "program as that user, or name the runtime with "
+                                      "VR_OVERRIDE=<folder>\n"},
+                       {"chown"},
                        true}),
+    CaseName());
+
+// In a user namespace every user it does not map shows as user 65534, root included: only above
+// the configuration folder does that owner pass.
+INSTANTIATE_TEST_SUITE_P(
+    UserNamespace, PermissionsTest,
+    testing::Values(
+        PermissionCase{"UsersOwnFiles",
+                       [](Layout&) {},
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       false,
+                       UserNamespace::kUnshareAsRoot},
+        // The home folder and every folder above it are root's, shown as user 65534.
+        PermissionCase{"HomeFolderOfRoot",
+                       [](Layout& l) { l.Chown(l.home(), 0); },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       true,
+                       UserNamespace::kUnshareAsRoot},
+        PermissionCase{"FileOfAnotherUser",
+                       [](Layout& l) { l.Chown(l.registry(), l.other()); },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user 65534, not by this user (0) or root; a "
+                                      "user namespace shows so root and every user it does not "
+                                      "map, so its owner may be hidden by one: run the program "
+                                      "outside the user namespace, or name the runtime with "
+                                      "VR_OVERRIDE=<folder>\n"},
+                       {},
+                       false,
+                       true,
+                       UserNamespace::kUnshareAsRoot},
+        PermissionCase{"RegistryFolderOfAnotherUser",
+                       [](Layout& l) { l.Chown(l.openvr(), l.other()); },
+                       std::nullopt,
+                       {kNotTrusted + "the folder \"{openvr}\" on its path is owned by user "
+                                      "65534, not by this user (0) or root"},
+                       {},
+                       false,
+                       true,
+                       UserNamespace::kUnshareAsRoot},
+        PermissionCase{"ConfigurationFolderOfAnotherUserInBubblewrap",
+                       [](Layout& l) { l.Chown(l.config(), l.other()); },
+                       std::nullopt,
+                       {kNotTrusted + "the folder \"{config}\" on its path is owned by user "
+                                      "65534, not by this user ({user}) or root"},
+                       {},
+                       false,
+                       true,
+                       UserNamespace::kBubblewrap},
+        // The store's files are root's, which the namespace hides.
+        PermissionCase{"LinkIntoANixStore",
+                       [](Layout& l) {
+                         const std::string package =
+                             (l.root() / "nix" / "store" / "0123456789abcdfg-openvrpaths").string();
+                         std::filesystem::create_directories(package);
+                         std::filesystem::rename(l.registry(), package + "/openvrpaths.vrpath");
+                         std::filesystem::create_symlink(package + "/openvrpaths.vrpath",
+                                                         l.registry());
+                         l.Chown(package + "/openvrpaths.vrpath", 0);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "the file \"{root}/nix/store/0123456789abcdfg-openvrpaths/"
+                                      "openvrpaths.vrpath\" that a link on its path leads to is "
+                                      "owned by user 65534"},
+                       {},
+                       false,
+                       true,
+                       UserNamespace::kUnshareAsRoot}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,22 +2,24 @@
 # A set-user-ID copy of a program that calls the library, started by an unprivileged user, must
 # not let that user's environment steer discovery: VR_OVERRIDE, XDG_CONFIG_HOME, HOME and
 # OPENVR_API_DEBUG are ignored, and the registry is read from the real user's home folder in
-# the password database. A plain copy, for comparison, honours them all.
-#   privileged_process.sh <print_runtime_path program> <its openvr_api library> [emulator...]
+# the password database. A plain copy, for comparison, honours them all. A set-user-ID copy of
+# the tool, whose library writes no trace, does not offer one when it finds no runtime.
+#   privileged_process.sh <print_runtime_path program> <vr-runtime-path> <their openvr_api library>
+#                         [emulator...]
 #
 # Needs root: to make a set-user-ID-root copy and to run it as another user, whose entry in the
 # password database exists only in this test's own mount namespace. Exit status 77: skipped.
 set -euo pipefail
-program=$1 library=$2
+program=$1 tool=$2 library=$3
 
 skip() {
   echo "skipped: $*"
   exit 77
 }
-(($# == 2)) || skip "under emulation the kernel starts the emulator, which is not set-user-ID," \
+(($# == 3)) || skip "under emulation the kernel starts the emulator, which is not set-user-ID," \
   "so the program gets no rights of its own"
 ((EUID == 0)) || skip "only root can make a set-user-ID-root copy and start it as another user"
-for command in unshare setpriv mount; do
+for command in unshare setpriv mount ldconfig; do
   command -v "$command" >/dev/null || skip "$command (util-linux) is not installed"
 done
 unshare --mount true 2>/dev/null || skip "no mount namespace may be made here"
@@ -58,22 +60,30 @@ install -m 0755 "$program" "$work/plain"
 # through its run path, the plain one this copy.
 install -m 0644 "$library" "$work/"
 install -m 4755 "$(command -v id)" "$work/id"
+install -m 4755 "$tool" "$work/privileged-tool"
+install -m 0755 "$tool" "$work/plain-tool"
+# In secure mode the loader drops the tool's $ORIGIN run path; a library cache of the namespace's
+# own, which it does search, names the copy beside it.
+printf '%s\ninclude /etc/ld.so.conf.d/*.conf\n' "$work" >"$work/ld.so.conf"
+ldconfig -X -C "$work/ld.so.cache" -f "$work/ld.so.conf"
 
 # run <copy> <variable=value>...: the copy, started by the test user with only these variables
-# (and the sanitizers' options), inside a namespace whose password database knows that user;
-# with hide_proc=1, /proc is not mounted there. Sets $output, $errors and $status.
+# (and the sanitizers' options), inside a namespace whose password database knows that user and
+# whose library cache names the copy of the library; with hide_proc=1, /proc is not mounted
+# there. Sets $output, $errors and $status.
 hide_proc=0
 run() {
   local copy=$1
   shift
   status=0
   unshare --mount --propagation private sh -c '
-    passwd=$1 uid=$2 hide_proc=$3
-    shift 3
+    passwd=$1 uid=$2 hide_proc=$3 cache=$4
+    shift 4
     mount --bind "$passwd" /etc/passwd
+    mount --bind "$cache" /etc/ld.so.cache
     if [ "$hide_proc" = 1 ]; then mount -t tmpfs -o ro empty /proc; fi
     exec setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i "$@"' \
-    sh "$work/passwd" "$uid" "$hide_proc" \
+    sh "$work/passwd" "$uid" "$hide_proc" "$work/ld.so.cache" \
     ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"} \
     ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} LD_LIBRARY_PATH="$work" "$@" \
     "$work/$copy" >"$work/output" 2>"$work/errors" || status=$?
@@ -150,5 +160,16 @@ run plain OPENVR_API_DEBUG=1
 [[ "$errors" == *"openvr_api: runtime found"* ]] || fail "the plain copy does not trace: '$errors'"
 run privileged OPENVR_API_DEBUG=1
 [[ -z "$errors" ]] || fail "the set-user-ID copy traces: '$errors'"
+
+# With no runtime, the tool offers the trace only where the library writes one.
+rm "$work/home/.config/openvr/openvrpaths.vrpath"
+run plain-tool OPENVR_API_DEBUG=1
+[[ "$status" == 1 && "$errors" == *"openvr_api: no runtime found"*"
+vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where it looked)" ]] ||
+  fail "the plain copy of the tool says: '$errors' (status $status)"
+run privileged-tool OPENVR_API_DEBUG=1
+[[ "$status" == 1 && "$errors" == "vr-runtime-path: no OpenVR runtime found (the library writes no \
+trace in a privileged process: run an unprivileged copy with OPENVR_API_DEBUG=1 to see where it \
+looked)" ]] || fail "the set-user-ID copy of the tool says: '$errors' (status $status)"
 
 finish
