@@ -3,6 +3,7 @@
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -13,10 +14,13 @@
 #include <iterator>
 #include <memory>
 #include <ratio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "read_to_end.h"
+#include "reparse_point_windows.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -390,9 +394,6 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
   return ToWallClock(information.ftLastWriteTime);
 }
 
-// Symbolic links are rare on Windows, and its folders are not searched as Linux's are.
-std::optional<std::string> LinkTarget(const std::string& /*path*/) { return std::nullopt; }
-
 // A Windows user needs no right to pass through a folder on the way (the bypass traverse
 // checking privilege, which every user has by default): an error says all there is.
 std::string SystemErrorAt(const std::string& /*path*/, SystemError error) {
@@ -478,6 +479,21 @@ void WriteDiagnosticLine(std::string_view line) noexcept {
     // Out of memory: the line is lost, nothing else.
   }
   ::ReleaseSRWLockExclusive(&diagnostics_lock);
+}
+
+// A symbolic link's or a junction's target, from its reparse point.
+std::optional<std::string> LinkTarget(const std::string& path) {
+  const UniqueHandle link =
+      OpenExisting(path, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+  std::vector<std::byte> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  if (!link || !::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                  static_cast<DWORD>(data.size()), &size, nullptr)) {
+    return std::nullopt;
+  }
+  const std::optional<std::wstring> target =
+      LinkTargetInReparseData(std::span<const std::byte>(data).first(size));
+  return target ? ToUtf8(*target) : std::nullopt;
 }
 
 }  // namespace openvr_api::platform

@@ -4,10 +4,12 @@
 # Environment: EMULATOR (runs a Windows program), WINE_DIR (the prefix's folder, made by
 # wine_prefix.sh), TOOL (the built executable, our openvr_api.dll beside it), STAND_IN_TOOL
 # (a copy of it beside the scriptable stand-in DLL), FALLBACK_PROGRAM (asks our DLL with
-# LOCALAPPDATA taken away) and WRITERS_PROGRAM (asks it while a thread rewrites the registry).
+# LOCALAPPDATA taken away), WRITERS_PROGRAM (asks it while a thread rewrites the registry) and
+# REPARSE_DATA_PROGRAM (the library's reading of links' reparse data).
 set -euo pipefail
 case_name=$1
 : "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}" "${WRITERS_PROGRAM:?}"
+: "${REPARSE_DATA_PROGRAM:?}"
 # shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
@@ -305,6 +307,12 @@ case "$case_name" in
       expect_stdout "$runtime_windows"$'\r\n'
       expect_status 0
     done
+    ;;
+  reparse-data)
+    # A registry that is a symbolic link to nothing names the link's target on the trace. Wine
+    # makes no symbolic links, so the reading of their reparse data is tried on data alone.
+    run "$REPARSE_DATA_PROGRAM"
+    [[ "$status" == 0 ]] || fail "$(cat "$work/stdout" "$work/stderr")"
     ;;
   writer-*)
     # Every one of the program's asks meets the writer at work, and must get the runtime.
