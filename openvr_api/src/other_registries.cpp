@@ -1,5 +1,7 @@
 #include "other_registries.h"
 
+#include <algorithm>
+
 #include "platform.h"
 #include "registry_read.h"
 
@@ -33,6 +35,34 @@ void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view oth
     trace.Line("and ", found.size() - kNamedRegistries, " more ", others,
                " have registries of their own");
   }
+}
+
+void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {
+  if (platform::TypeOfPath(registry_path).type) {
+    return;
+  }
+  const std::size_t separator = registry_path.rfind(platform::kPathSeparator);
+  const std::string_view name = std::string_view(registry_path).substr(separator + 1);
+  const std::string with_txt = Words(name, ".txt");
+  for (const std::string& found : platform::FolderNames(registry_path.substr(0, separator))) {
+    const bool txt_added = SameButForCase(found, with_txt);
+    const bool other_case = SameButForCase(found, name);
+    if (txt_added || other_case || SameButForCase(found, "openvrpaths.json")) {
+      trace.Line("the registry's folder holds ", Quoted{found}, " instead",
+                 txt_added    ? ", whose .txt an editor adds while file extensions are hidden"
+                 : other_case ? ", in other letter case"
+                              : "",
+                 ": rename it ", Quoted{name}, txt_added ? " with file extensions shown" : "");
+    }
+  }
+}
+
+bool SameButForCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace openvr_api

@@ -1,7 +1,7 @@
 // Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
-// application's own, and, under sudo, that of the user who ran sudo. Only the trace uses them.
-// TraceOtherRegistries is each platform's own (other_registries_<platform>.cpp); the words for
-// a registry found are shared.
+// application's own, and, under sudo, that of the user who ran sudo; on both platforms, a file of
+// a close name beside it. Only the trace uses them. TraceOtherRegistries is each platform's own
+// (other_registries_<platform>.cpp); the words for a registry found are shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 
@@ -35,6 +35,15 @@ struct OwnRegistry {
 inline constexpr std::size_t kNamedRegistries = 8;
 void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view others,
                         const Trace& trace);
+
+// When the registry at registry_path does not exist, but its folder holds a file of a close name,
+// names that file and says to rename it: the name with .txt added, as an editor saves it while
+// file extensions are hidden; openvrpaths.json; or, where names have letter case, the name in
+// other letters.
+void TraceNearMissNames(const std::string& registry_path, const Trace& trace);
+
+// Whether a and b are the same but for the case of ASCII letters.
+bool SameButForCase(std::string_view a, std::string_view b);
 
 }  // namespace openvr_api
 

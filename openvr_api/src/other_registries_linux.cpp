@@ -101,6 +101,7 @@ void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandb
   if (!trace.IsOn()) {
     return;
   }
+  TraceNearMissNames(registry_path, trace);
   if (!sandbox.kind.empty()) {
     TraceInsideSandbox(sandbox, registry_path, trace);
     return;
