@@ -85,6 +85,18 @@ at_terminal() {
     "$work/terminal.raw" >"$work/terminal"
 }
 
+# The path through which Windows programs reach a Unix path: the Z: drive.
+windows_path() {
+  local path=${1//\//\\}
+  printf 'Z:%s' "$path"
+}
+
+# run_in_cmd <line>...: runs the lines as a batch file in Wine's cmd, as run does a program.
+run_in_cmd() {
+  printf '@%s\r\n' "$@" >"$work/case.bat"
+  run cmd /c "$(windows_path "$work/case.bat")"
+}
+
 no_runtime_message=$'vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where it looked)\r\n'
 
 case "$case_name" in
@@ -233,6 +245,10 @@ case "$case_name" in
       expect_stdout "$path"$'\r\n'
       expect_status 0
     done
+    # Nothing expands environment variables in VR_OVERRIDE either.
+    OPENVR_API_DEBUG=1 VR_OVERRIDE='%ProgramFiles%\VR\Runtime' run "$TOOL"
+    expect_status 1
+    expect_in_stderr '%ProgramFiles% is not expanded, as nothing expands environment variables in VR_OVERRIDE: write the folder itself'
     # cmd's set VR_OVERRIDE="..." keeps the quotes.
     OPENVR_API_DEBUG=1 VR_OVERRIDE="\"$runtime_windows\"" run "$TOOL"
     expect_status 1
@@ -281,7 +297,23 @@ case "$case_name" in
     trace_reason '{ "runtime": [ "/opt/vr\nruntime" ] }' \
       'the runtime path "/opt/vr\nruntime" holds a line break at byte 7, so it is refused: the answer must be one line'$'\r'
     trace_reason '' 'the registry file is empty: register the runtime again, or delete the file'
+    # Nothing expands environment variables in the registry.
+    trace_reason '{ "runtime": [ "%ProgramFiles%\\VR\\Runtime" ] }' \
+      'the runtime path "%ProgramFiles%\\VR\\Runtime" is not an absolute path, so it is refused: %ProgramFiles% is not expanded, as nothing expands environment variables in the registry: write the folder itself'$'\r'
+    trace_reason '{ "runtime": [ "C:\\users\\%USERNAME%\\VR" ] }' \
+      'the runtime path "C:\\users\\%USERNAME%\\VR" is not an existing directory: Path not found; %USERNAME% is not expanded, as nothing expands environment variables in the registry: write the folder itself'$'\r'
     rm -rf "$registry"
+    ;;
+  local-app-data-variable)
+    # LOCALAPPDATA as a batch file sets it: cmd's set keeps quotes, and a folder may end with a
+    # separator, or be written with slashes.
+    tool_windows=$(windows_path "$TOOL")
+    OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA="C:\VR data"' "\"$tool_windows\""
+    expect_in_stderr 'openvr_api: LOCALAPPDATA is "\"C:\\VR data\"", not an absolute path, so it is ignored: it is wrapped in quotes, which are part of the value: remove them (in cmd, set "LOCALAPPDATA=<folder>" keeps no quotes)'$'\r'
+    OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA=C:\VR data\' "\"$tool_windows\""
+    expect_in_stderr 'openvr_api: registry file: "C:\\VR data\\openvr\\openvrpaths.vrpath"'$'\r'
+    OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA=C:/VR data/' "\"$tool_windows\""
+    expect_in_stderr 'openvr_api: registry file: "C:/VR data/openvr\\openvrpaths.vrpath"'$'\r'
     ;;
   trace-to-debugger)
     # Wine logs what a program sends to the debugger on these channels.
