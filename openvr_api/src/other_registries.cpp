@@ -7,7 +7,7 @@
 
 namespace openvr_api {
 
-std::string WhatItNames(const std::string& registry) {
+std::string WhatItNames(const std::string& registry, PathSeenHere seen_here) {
   using Result = platform::FileRead::Result;
   const RegistryRead read = ReadRegistryOnce(registry);
   if (read.file.result == Result::kMissing) {
@@ -20,9 +20,11 @@ std::string WhatItNames(const std::string& registry) {
     return "which names no runtime";
   }
   const std::string& runtime = read.text.entries.front().path;
-  return Words("which names the runtime ", Quoted{runtime},
-               platform::IsDirectory(runtime) ? " (an existing folder" : " (no existing folder",
-               ", as seen from here)");
+  const std::optional<std::string> here = seen_here == nullptr ? runtime : seen_here(runtime);
+  return Words(
+      "which names the runtime ", Quoted{runtime},
+      here && platform::IsDirectory(*here) ? " (an existing folder, " : " (no existing folder, ",
+      here && *here != runtime ? Words(Quoted{*here}, " ") : "", "as seen from here)");
 }
 
 void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view others,

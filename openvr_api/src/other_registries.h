@@ -1,10 +1,12 @@
 // Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
-// application's own, and, under sudo, that of the user who ran sudo; on both platforms, a file of
-// a close name beside it. Only the trace uses them. TraceOtherRegistries is each platform's own
-// (other_registries_<platform>.cpp); the words for a registry found are shared.
+// application's own, and, under sudo, that of the user who ran sudo; on Windows a packaged
+// application's own, other accounts', the Linux user's under Wine and the roaming one; on both, a
+// file of a close name beside it. Only the trace uses them. TraceOtherRegistries is each
+// platform's own (other_registries_<platform>.cpp); the words for a registry found are shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,9 +22,14 @@ namespace openvr_api {
 void TraceOtherRegistries(const std::string& registry_path, const Sandbox& sandbox,
                           const Trace& trace);
 
+// Where this process finds a folder that a registry names, when not at the path as written (a
+// Linux user's registry seen from Wine, say); nullopt when it cannot.
+using PathSeenHere = std::optional<std::string> (*)(const std::string& path);
+
 // The first runtime that a registry names and whether its folder exists, in words that follow
-// the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)".
-std::string WhatItNames(const std::string& registry);
+// the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)",
+// with the folder's path here when seen_here gives another.
+std::string WhatItNames(const std::string& registry, PathSeenHere seen_here = nullptr);
 
 // A registry that some programs read in place of the user's: a sandboxed application's, say.
 struct OwnRegistry {

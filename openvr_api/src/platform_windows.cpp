@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "platform_windows.h"
 #include "read_to_end.h"
 #include "reparse_point_windows.h"
 
@@ -494,6 +495,57 @@ std::optional<std::string> LinkTarget(const std::string& path) {
   const std::optional<std::wstring> target =
       LinkTargetInReparseData(std::span<const std::byte>(data).first(size));
   return target ? ToUtf8(*target) : std::nullopt;
+}
+
+std::optional<std::string> ProfilesFolder() {
+  return KnownFolder(FOLDERID_UserProfiles, "the known folder for user profiles").base;
+}
+
+std::optional<std::string> RoamingFolder() {
+  if (std::optional<std::string> roaming = EnvironmentVariable("APPDATA");
+      roaming && IsAbsolutePath(*roaming)) {
+    return roaming;
+  }
+  return KnownFolder(FOLDERID_RoamingAppData, "the known folder for roaming application data").base;
+}
+
+// ntdll is in every process: looking it up loads nothing.
+bool RunsUnderWine() {
+  const HMODULE system = ::GetModuleHandleW(L"ntdll.dll");
+  return system != nullptr && ::GetProcAddress(system, "wine_get_version") != nullptr;
+}
+
+// Wine's kernel32 turns a Unix path, in the Unix locale's encoding (UTF-8 on today's systems, as
+// this library's text), into a path of this process, on the process's heap.
+std::optional<std::string> UnixPathSeenHere(const std::string& unix_path) {
+  const HMODULE system = ::GetModuleHandleW(L"kernel32.dll");
+  using DosFileName = WCHAR*(const char*);
+  const auto dos_file_name = FunctionAt<DosFileName>(
+      system == nullptr ? nullptr : ::GetProcAddress(system, "wine_get_dos_file_name"));
+  if (dos_file_name == nullptr || !unix_path.starts_with('/') ||
+      unix_path.find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  WCHAR* const path = dos_file_name(unix_path.c_str());
+  if (path == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> seen_here = ToUtf8(path);
+  ::HeapFree(::GetProcessHeap(), 0, path);
+  return seen_here;
+}
+
+// WINEHOMEDIR holds the system's own form of a path, \??\Z:\home\user, which is Z:\home\user
+// for programs (and \\?\unix\home\user where no drive shows the folder).
+std::optional<std::string> WineHomeFolder() {
+  std::optional<std::string> home = EnvironmentVariable("WINEHOMEDIR");
+  if (home && home->starts_with(R"(\??\)")) {
+    home->erase(0, 4);
+    if (!IsAbsolutePath(*home)) {
+      home->insert(0, R"(\\?\)");
+    }
+  }
+  return home && IsAbsolutePath(*home) ? home : std::nullopt;
 }
 
 }  // namespace openvr_api::platform

@@ -65,6 +65,10 @@ expect_stderr() {
   fi
 }
 
+expect_not_in_stderr() {
+  ! grep -qF -- "$1" "$work/stderr" || fail "did not expect '$1' on standard error: $(cat "$work/stderr")"
+}
+
 expect_status() {
   [[ "$status" == "$1" ]] || fail "exit status: expected $1, got $status"
 }
@@ -89,6 +93,11 @@ at_terminal() {
 windows_path() {
   local path=${1//\//\\}
   printf 'Z:%s' "$path"
+}
+
+# A value as the trace quotes it: backslashes doubled.
+quoted() {
+  printf '%s' "${1//\\/\\\\}"
 }
 
 # run_in_cmd <line>...: runs the lines as a batch file in Wine's cmd, as run does a program.
@@ -314,6 +323,118 @@ case "$case_name" in
     expect_in_stderr 'openvr_api: registry file: "C:\\VR data\\openvr\\openvrpaths.vrpath"'$'\r'
     OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA=C:/VR data/' "\"$tool_windows\""
     expect_in_stderr 'openvr_api: registry file: "C:/VR data/openvr\\openvrpaths.vrpath"'$'\r'
+    ;;
+  other-registries)
+    # other_registry <registry to make, or ""> <what the trace must say>...: with the prefix's
+    # own registry missing, the trace names the one that was probably meant. Words that begin
+    # with "!" must not be said.
+    other_registry() {
+      local made=$1 words
+      shift
+      if [[ -n "$made" ]]; then
+        mkdir -p "$(dirname "$made")"
+        printf '{ "runtime": [ "C:\\\\windows" ] }' >"$made"
+      fi
+      if [[ -d "$(dirname "$registry")" ]]; then
+        touch -d '1 hour ago' "$(dirname "$registry")"
+      fi
+      OPENVR_API_DEBUG=1 run "$TOOL"
+      expect_status 1
+      for words in "$@"; do
+        if [[ "$words" == '!'* ]]; then
+          expect_not_in_stderr "${words#!}"
+        else
+          expect_in_stderr "openvr_api: $words"
+        fi
+      done
+      [[ -z "$made" ]] || rm -f "$made"
+    }
+    local_app_data="$profile/AppData/Local"
+    quoted_local_app_data="C:\\\\users\\\\$USER\\\\AppData\\\\Local"
+    quoted_registry="$quoted_local_app_data\\\\openvr\\\\openvrpaths.vrpath"
+    names_windows='which names the runtime "C:\\windows" (an existing folder, as seen from here)'
+    package="Example.Launcher_1a2b3c4d5e6f7"
+    other_registry "$local_app_data/Packages/$package/LocalCache/Local/openvr/openvrpaths.vrpath" \
+      "the packaged application $package has its own registry, \"$quoted_local_app_data\\\\Packages\\\\$package\\\\LocalCache\\\\Local\\\\openvr\\\\openvrpaths.vrpath\", $names_windows"$'\r' \
+      "programs outside that package do not read its registry: register the runtime for this user outside the package, in \"$quoted_registry\", or name it for one program with VR_OVERRIDE=<folder>"$'\r'
+    # Profiles of no account are passed over.
+    users="$WINEPREFIX/drive_c/users"
+    for no_account in Public Default; do
+      mkdir -p "$users/$no_account/AppData/Local/openvr"
+      printf '{ "runtime": [ "C:\\\\windows" ] }' >"$users/$no_account/AppData/Local/openvr/openvrpaths.vrpath"
+    done
+    other_registry "$users/other/AppData/Local/openvr/openvrpaths.vrpath" \
+      "the account other has its own registry, \"C:\\\\Users\\\\other\\\\AppData\\\\Local\\\\openvr\\\\openvrpaths.vrpath\", $names_windows"$'\r' \
+      "a program reads the registry of the account it runs as: run it as the account whose runtime is meant, or name the runtime with VR_OVERRIDE=<folder>"$'\r' \
+      '!account Public' '!account Default' "!account $USER"
+    rm -rf "$users/other" "$users/Default" "$users/Public/AppData/Local/openvr"
+    other_registry "$profile/AppData/Roaming/openvr/openvrpaths.vrpath" \
+      "the roaming application data holds a registry, \"C:\\\\users\\\\$USER\\\\AppData\\\\Roaming\\\\openvr\\\\openvrpaths.vrpath\", $names_windows, but it is not read: only the one in local application data is, \"$quoted_registry\""$'\r'
+    other_registry "$(dirname "$registry")/openvrpaths.vrpath.txt" \
+      "the registry's folder holds \"openvrpaths.vrpath.txt\" instead, whose .txt an editor adds while file extensions are hidden: rename it \"openvrpaths.vrpath\" with file extensions shown"$'\r'
+    other_registry "$(dirname "$registry")/openvrpaths.json" \
+      "the registry's folder holds \"openvrpaths.json\" instead: rename it \"openvrpaths.vrpath\""$'\r'
+    # Under Wine, the Linux user's registry: in XDG_CONFIG_HOME, which Wine passes on as a Unix
+    # path, else in .config in the home folder, which Wine names in WINEHOMEDIR.
+    linux_registry="$work/Linux config/openvr/openvrpaths.vrpath"
+    linux_runtime="$work/VR Runtimes/Rüntime ✓"
+    mkdir -p "$(dirname "$linux_registry")" "$linux_runtime"
+    printf '{ "runtime": [ "%s" ] }' "$linux_runtime" >"$linux_registry"
+    under_wine="the program runs under Wine, which reads the prefix's registry; the Linux user's registry is"
+    XDG_CONFIG_HOME="$work/Linux config" other_registry "" \
+      "$under_wine \"$(quoted "$(windows_path "$linux_registry")")\", which names the runtime \"$linux_runtime\" (an existing folder, \"$(quoted "$(windows_path "$linux_runtime")")\" as seen from here): programs in the prefix do not read it; the launcher that starts them prepares the prefix's own"$'\r'
+    mkdir -p "$HOME/.config"
+    mv "$work/Linux config/openvr" "$HOME/.config/"
+    XDG_CONFIG_HOME='' other_registry "" \
+      "$under_wine \"$(quoted "$(windows_path "$HOME/.config/openvr/openvrpaths.vrpath")")\", which names"
+    # A prefix that holds a registry has what its launcher prepared.
+    write_registry 'C:\gone'
+    other_registry "$profile/AppData/Roaming/openvr/openvrpaths.vrpath" \
+      'the roaming application data holds a registry' '!under Wine'
+    rm -rf "$registry" "$HOME/.config/openvr"
+    ;;
+  other-registries-untraced)
+    # The registries a user may have meant are looked for only with the trace on and no runtime
+    # found. Wine's file log shows every file the library opens and every folder it lists.
+    users="$WINEPREFIX/drive_c/users"
+    looked_for=(
+      "$profile/AppData/Local/Packages/Example.Launcher_1a2b3c4d5e6f7/LocalCache/Local/openvr/openvrpaths.vrpath"
+      "$users/other/AppData/Local/openvr/openvrpaths.vrpath"
+      "$profile/AppData/Roaming/openvr/openvrpaths.vrpath"
+      "$HOME/.config/openvr/openvrpaths.vrpath"
+      "$(dirname "$registry")/openvrpaths.vrpath.txt"
+    )
+    for made in "${looked_for[@]}"; do
+      mkdir -p "$(dirname "$made")"
+      printf '{ "runtime": [ "C:\\\\windows" ] }' >"$made"
+    done
+    # What the log shows of each: the files opened, the profiles and the registry's folder listed.
+    # Wine's log doubles backslashes.
+    logged=('\\Packages\\' 'other\\AppData' 'Roaming\\openvr' '.config\\openvr' 'Users\\*'
+      'openvr\\*')
+    # files_looked_at <trace setting>: runs the tool with the file log, whose lines go to $work/log.
+    files_looked_at() {
+      touch -d '1 hour ago' "$(dirname "$registry")"
+      OPENVR_API_DEBUG=$1 WINEDEBUG=trace+file run "$TOOL"
+      grep ':trace:file:' "$work/stderr" >"$work/log" || true
+    }
+    files_looked_at 1
+    expect_status 1
+    for words in "${logged[@]}"; do
+      grep -qF -- "$words" "$work/log" || fail "with the trace on, $words is not in the file log"
+    done
+    files_looked_at 0
+    expect_status 1
+    for words in "${logged[@]}"; do
+      ! grep -qF -- "$words" "$work/log" || fail "with the trace off: $(grep -F -- "$words" "$work/log")"
+    done
+    write_registry 'C:\windows'
+    files_looked_at 1
+    expect_status 0
+    for words in "${logged[@]}"; do
+      ! grep -qF -- "$words" "$work/log" || fail "with a runtime found: $(grep -F -- "$words" "$work/log")"
+    done
+    rm -rf "$registry" "${looked_for[@]}" "$users/other" "$HOME/.config/openvr"
     ;;
   trace-to-debugger)
     # Wine logs what a program sends to the debugger on these channels.
