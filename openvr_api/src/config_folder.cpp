@@ -12,8 +12,8 @@ void TraceRelativeValue(const char* name, const std::string& value, const Trace&
   if (!trace.IsOn()) {
     return;
   }
-  const std::string quotes =
-      KeptQuotes(value, platform::kWindows ? Words("set \"", name, "=<folder>\"") : "");
+  const std::string quotes = KeptQuotes(
+      value, platform::kWindows ? std::optional(CmdSet{name, "<folder>"}) : std::nullopt);
   trace.Line(name, " is ", Quoted{value}, ", not an absolute path, so it is ignored",
              quotes.empty() ? "" : Words(": ", quotes));
 }

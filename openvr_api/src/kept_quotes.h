@@ -3,15 +3,22 @@
 #ifndef OPENVR_API_KEPT_QUOTES_H
 #define OPENVR_API_KEPT_QUOTES_H
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace openvr_api {
 
+// A variable as cmd's set "NAME=value" sets it, without quotes in its value.
+struct CmdSet {
+  std::string_view name;
+  std::string_view value;
+};
+
 // The quotes at the start of value, in words that follow "so it is refused: " or "so it is
-// ignored: "; empty without them. set_without_quotes, when not empty, is how cmd sets the value
-// without them, named when quotes wrap the value.
-std::string KeptQuotes(std::string_view value, std::string_view set_without_quotes = {});
+// ignored: "; empty without them. When quotes wrap the value, the words show how cmd_set sets it
+// without them, if given.
+std::string KeptQuotes(std::string_view value, std::optional<CmdSet> cmd_set = std::nullopt);
 
 }  // namespace openvr_api
 

@@ -58,8 +58,10 @@ std::string WhyNotAbsolute(std::string_view path, PathSource source) {
   if (path.starts_with('~')) {
     return "~ is not expanded here: write the home folder's full path";
   }
-  if (std::string quotes = KeptQuotes(
-          path, source == PathSource::kOverride ? "set \"VR_OVERRIDE=C:\\vr\\runtime\"" : "");
+  if (std::string quotes =
+          KeptQuotes(path, source == PathSource::kOverride
+                               ? std::optional(CmdSet{"VR_OVERRIDE", "C:\\vr\\runtime"})
+                               : std::nullopt);
       !quotes.empty()) {
     return quotes;
   }
