@@ -1,8 +1,25 @@
 #include "config_folder.h"
 
+#include "kept_quotes.h"
 #include "platform.h"
 
 namespace openvr_api {
+namespace {
+
+// Says that a variable's value is passed over, and why it is not absolute when quotes show it (a
+// batch file's set NAME="..." keeps them).
+void TraceRelativeValue(const char* name, const std::string& value, const Trace& trace) {
+  if (!trace.IsOn()) {
+    return;
+  }
+  const std::string quotes = KeptQuotes(
+      value, platform::kWindows ? std::optional(CmdSet{name, "<folder>"}) : std::nullopt);
+  trace.Line(name, " is ", Quoted{value}, ", not an absolute path, so it is ignored",
+             quotes.empty() ? "" : Words(": ", quotes));
+}
+
+}  // namespace
+
 std::optional<std::string> UserConfigFolder(const Sandbox& sandbox, const Trace& trace) {
   std::optional<std::string> folder;
   std::string_view source;
@@ -13,9 +30,9 @@ std::optional<std::string> UserConfigFolder(const Sandbox& sandbox, const Trace&
     } else if (value->empty()) {
       trace.Line(variable.name, " is set but empty, so it is ignored");
     } else if (!platform::IsAbsolutePath(*value)) {
-      trace.Line(variable.name, " is ", Quoted{*value}, ", not an absolute path, so it is ignored");
+      TraceRelativeValue(variable.name, *value, trace);
     } else {
-      folder = Words(*value, variable.subfolder);
+      folder = platform::PathBelow(*value, variable.subfolder);
       source = variable.name;
       break;
     }
@@ -32,7 +49,7 @@ std::optional<std::string> UserConfigFolder(const Sandbox& sandbox, const Trace&
                  ", not an absolute path");
       return std::nullopt;
     }
-    folder = Words(*fallback.base, fallback.subfolder);
+    folder = platform::PathBelow(*fallback.base, fallback.subfolder);
     source = fallback.source;
   }
   // Inside a sandbox, the folder is the sandbox's own.

@@ -1,14 +1,16 @@
 #include "other_registries.h"
 
+#include <algorithm>
+
 #include "platform.h"
 
 namespace openvr_api {
 
-std::string WhatItNames(const std::string& registry) {
-  return WhatItNames(ReadRegistryOnce(registry));
+std::string WhatItNames(const std::string& registry, PathSeenHere seen_here) {
+  return WhatItNames(ReadRegistryOnce(registry), seen_here);
 }
 
-std::string WhatItNames(const RegistryRead& read) {
+std::string WhatItNames(const RegistryRead& read, PathSeenHere seen_here) {
   using Result = platform::FileRead::Result;
   if (read.file.result == Result::kMissing) {
     return "which does not exist";
@@ -20,9 +22,11 @@ std::string WhatItNames(const RegistryRead& read) {
     return "which names no runtime";
   }
   const std::string& runtime = read.text.entries.front().path;
-  return Words("which names the runtime ", Quoted{runtime},
-               platform::IsDirectory(runtime) ? " (an existing folder" : " (no existing folder",
-               ", as seen from here)");
+  const std::optional<std::string> here = seen_here == nullptr ? runtime : seen_here(runtime);
+  return Words(
+      "which names the runtime ", Quoted{runtime},
+      here && platform::IsDirectory(*here) ? " (an existing folder, " : " (no existing folder, ",
+      here && *here != runtime ? Words(Quoted{*here}, " ") : "", "as seen from here)");
 }
 
 void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view others,
@@ -35,6 +39,34 @@ void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view oth
     trace.Line("and ", found.size() - kNamedRegistries, " more ", others,
                " have registries of their own");
   }
+}
+
+void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {
+  if (platform::TypeOfPath(registry_path).type) {
+    return;
+  }
+  const std::size_t separator = registry_path.rfind(platform::kPathSeparator);
+  const std::string_view name = std::string_view(registry_path).substr(separator + 1);
+  const std::string with_txt = Words(name, ".txt");
+  for (const std::string& found : platform::FolderNames(registry_path.substr(0, separator))) {
+    const bool txt_added = SameButForCase(found, with_txt);
+    const bool other_case = SameButForCase(found, name);
+    if (txt_added || other_case || SameButForCase(found, "openvrpaths.json")) {
+      trace.Line("the registry's folder holds ", Quoted{found}, " instead",
+                 txt_added    ? ", whose .txt an editor adds while file extensions are hidden"
+                 : other_case ? ", in other letter case"
+                              : "",
+                 ": rename it ", Quoted{name}, txt_added ? " with file extensions shown" : "");
+    }
+  }
+}
+
+bool SameButForCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace openvr_api

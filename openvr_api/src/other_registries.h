@@ -1,9 +1,10 @@
 // Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
 // application's own, one where registries were kept before, one that XDG_CONFIG_HOME passes over,
 // and, under sudo, pkexec or doas, that of the user who ran it; and, when it names one, sandboxed
-// applications' registries that name another. Only the trace uses them. TraceOtherRegistries is
-// each platform's own (other_registries_<platform>.cpp); the words for a registry found are
-// shared.
+// applications' registries that name another. On Windows a packaged application's own, other
+// accounts', the Linux user's under Wine and the roaming one. On both, a file of a close name
+// beside it. Only the trace uses them. TraceOtherRegistries is each platform's own
+// (other_registries_<platform>.cpp); the words for a registry found are shared.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 
@@ -26,11 +27,16 @@ void TraceOtherRegistries(const std::string& registry_path,
                           const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace);
 
+// Where this process finds a folder that a registry names, when not at the path as written (a
+// Linux user's registry seen from Wine, say); nullopt when it cannot.
+using PathSeenHere = std::optional<std::string> (*)(const std::string& path);
+
 // The first runtime that a registry names and whether its folder exists, in words that follow
-// the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)".
-std::string WhatItNames(const std::string& registry);
+// the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)",
+// with the folder's path here when seen_here gives another.
+std::string WhatItNames(const std::string& registry, PathSeenHere seen_here = nullptr);
 // The same for a registry read already.
-std::string WhatItNames(const RegistryRead& read);
+std::string WhatItNames(const RegistryRead& read, PathSeenHere seen_here = nullptr);
 
 // A registry that some programs read in place of the user's: a sandboxed application's, say.
 struct OwnRegistry {
@@ -43,6 +49,15 @@ struct OwnRegistry {
 inline constexpr std::size_t kNamedRegistries = 8;
 void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view others,
                         const Trace& trace);
+
+// When the registry at registry_path does not exist, but its folder holds a file of a close name,
+// names that file and says to rename it: the name with .txt added, as an editor saves it while
+// file extensions are hidden; openvrpaths.json; or, where names have letter case, the name in
+// other letters.
+void TraceNearMissNames(const std::string& registry_path, const Trace& trace);
+
+// Whether a and b are the same but for the case of ASCII letters.
+bool SameButForCase(std::string_view a, std::string_view b);
 
 }  // namespace openvr_api
 

@@ -227,17 +227,16 @@ void TraceOtherRegistries(const std::string& registry_path,
   if (!trace.IsOn()) {
     return;
   }
-  if (!sandbox.kind.empty()) {
-    if (!runtime) {
-      TraceInsideSandbox(sandbox, registry_path, trace);
+  const std::optional<std::string> home = platform::HomeFolder();
+  if (runtime) {
+    if (sandbox.kind.empty() && home) {
+      TraceOtherRuntimes(RegistriesOfSandboxedApplications(*home), *runtime, trace);
     }
     return;
   }
-  const std::optional<std::string> home = platform::HomeFolder();
-  if (runtime) {
-    if (home) {
-      TraceOtherRuntimes(RegistriesOfSandboxedApplications(*home), *runtime, trace);
-    }
+  TraceNearMissNames(registry_path, trace);
+  if (!sandbox.kind.empty()) {
+    TraceInsideSandbox(sandbox, registry_path, trace);
     return;
   }
   const RegistryRead read = ReadRegistryOnce(registry_path);

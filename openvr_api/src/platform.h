@@ -23,6 +23,19 @@ inline constexpr bool kWindows = false;
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Whether c separates the names in a path: '/', and on Windows the backslash too.
+inline constexpr bool IsPathSeparator(char c) { return c == '/' || c == kPathSeparator; }
+
+// The path of below inside folder, below beginning with a separator: one separator between them
+// also when folder ends with one, as "/home/user/" and "/.config" make "/home/user/.config".
+inline std::string PathBelow(std::string_view folder, std::string_view below) {
+  if (!folder.empty() && !below.empty() && IsPathSeparator(folder.back()) &&
+      IsPathSeparator(below.front())) {
+    below.remove_prefix(1);
+  }
+  return std::string(folder).append(below);
+}
+
 // An error code of the operating system: errno on Linux, GetLastError() on Windows.
 struct SystemError {
   unsigned long code = 0;

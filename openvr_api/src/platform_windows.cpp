@@ -3,6 +3,7 @@
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -12,11 +13,15 @@
 #include <iterator>
 #include <memory>
 #include <ratio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "file_trust_windows.h"
 #include "platform.h"
+#include "platform_windows.h"
 #include "read_to_end.h"
+#include "reparse_point_windows.h"
 #include "utf16_windows.h"
 
 namespace openvr_api::platform {
@@ -358,9 +363,6 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
   return ToWallClock(information.ftLastWriteTime);
 }
 
-// Symbolic links are rare on Windows, and its folders are not searched as Linux's are.
-std::optional<std::string> LinkTarget(const std::string& /*path*/) { return std::nullopt; }
-
 // A Windows user needs no right to pass through a folder on the way (the bypass traverse
 // checking privilege, which every user has by default): an error says all there is.
 std::string SystemErrorAt(const std::string& /*path*/, SystemError error) {
@@ -451,6 +453,72 @@ void WriteDiagnosticLine(std::string_view line) noexcept {
     // Out of memory: the line is lost, nothing else.
   }
   ::ReleaseSRWLockExclusive(&diagnostics_lock);
+}
+
+// A symbolic link's or a junction's target, from its reparse point.
+std::optional<std::string> LinkTarget(const std::string& path) {
+  const UniqueHandle link =
+      OpenExisting(path, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
+  std::vector<std::byte> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  if (!link || !::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                                  static_cast<DWORD>(data.size()), &size, nullptr)) {
+    return std::nullopt;
+  }
+  const std::optional<std::wstring> target =
+      LinkTargetInReparseData(std::span<const std::byte>(data).first(size));
+  return target ? ToUtf8(*target) : std::nullopt;
+}
+
+std::optional<std::string> ProfilesFolder() {
+  return KnownFolder(FOLDERID_UserProfiles, "the known folder for user profiles").base;
+}
+
+std::optional<std::string> RoamingFolder() {
+  if (std::optional<std::string> roaming = EnvironmentVariable("APPDATA");
+      roaming && IsAbsolutePath(*roaming)) {
+    return roaming;
+  }
+  return KnownFolder(FOLDERID_RoamingAppData, "the known folder for roaming application data").base;
+}
+
+// ntdll is in every process: looking it up loads nothing.
+bool RunsUnderWine() {
+  const HMODULE system = ::GetModuleHandleW(L"ntdll.dll");
+  return system != nullptr && ::GetProcAddress(system, "wine_get_version") != nullptr;
+}
+
+// Wine's kernel32 turns a Unix path, in the Unix locale's encoding (UTF-8 on today's systems, as
+// this library's text), into a path of this process, on the process's heap.
+std::optional<std::string> UnixPathSeenHere(const std::string& unix_path) {
+  const HMODULE system = ::GetModuleHandleW(L"kernel32.dll");
+  using DosFileName = WCHAR*(const char*);
+  const auto dos_file_name = FunctionAt<DosFileName>(
+      system == nullptr ? nullptr : ::GetProcAddress(system, "wine_get_dos_file_name"));
+  if (dos_file_name == nullptr || !unix_path.starts_with('/') ||
+      unix_path.find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  WCHAR* const path = dos_file_name(unix_path.c_str());
+  if (path == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> seen_here = ToUtf8(path);
+  ::HeapFree(::GetProcessHeap(), 0, path);
+  return seen_here;
+}
+
+// WINEHOMEDIR holds the system's own form of a path, \??\Z:\home\user, which is Z:\home\user
+// for programs (and \\?\unix\home\user where no drive shows the folder).
+std::optional<std::string> WineHomeFolder() {
+  std::optional<std::string> home = EnvironmentVariable("WINEHOMEDIR");
+  if (home && home->starts_with(R"(\??\)")) {
+    home->erase(0, 4);
+    if (!IsAbsolutePath(*home)) {
+      home->insert(0, R"(\\?\)");
+    }
+  }
+  return home && IsAbsolutePath(*home) ? home : std::nullopt;
 }
 
 }  // namespace openvr_api::platform

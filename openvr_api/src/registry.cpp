@@ -248,7 +248,8 @@ std::string_view OtherUnicodeEncoding(std::string_view text) {
 
 std::string RegistryPath(std::string_view user_config_folder) {
   constexpr char kSeparator[] = {platform::kPathSeparator, '\0'};
-  return Words(user_config_folder, kSeparator, "openvr", kSeparator, "openvrpaths.vrpath");
+  return platform::PathBelow(user_config_folder,
+                             Words(kSeparator, "openvr", kSeparator, "openvrpaths.vrpath"));
 }
 
 RegistryText ParseRegistry(std::string_view text) {

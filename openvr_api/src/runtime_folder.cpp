@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kept_quotes.h"
 #include "text.h"
 
 namespace openvr_api {
@@ -15,24 +16,61 @@ bool LooksLikeAWindowsPath(std::string_view path) {
   return drive || path.find('\\') != std::string_view::npos;
 }
 
+// The first reference to an environment variable in path, as the platform's shells write one:
+// %NAME% on Windows, within one name of the path; $NAME or ${NAME} on Linux. Empty without one.
+std::string_view VariableIn(std::string_view path) {
+  constexpr auto npos = std::string_view::npos;
+  if constexpr (platform::kWindows) {
+    for (std::size_t start = path.find('%'); start != npos; start = path.find('%', start + 1)) {
+      const std::size_t end = path.find_first_of("%\\/", start + 1);
+      if (end != npos && end > start + 1 && path[end] == '%') {
+        return path.substr(start, end + 1 - start);
+      }
+    }
+  } else {
+    constexpr std::string_view kNameCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_0123456789";
+    for (std::size_t start = path.find('$'); start != npos; start = path.find('$', start + 1)) {
+      const std::string_view rest = path.substr(start + 1);
+      if (const std::size_t end = rest.find('}'); rest.starts_with('{') && end != npos && end > 1) {
+        return path.substr(start, end + 2);
+      }
+      // A name begins with a letter or an underscore.
+      if (!rest.empty() && kNameCharacters.find(rest.front()) != npos &&
+          (rest.front() < '0' || rest.front() > '9')) {
+        const std::size_t end = rest.find_first_not_of(kNameCharacters);
+        return path.substr(start, end == npos ? npos : end + 1);
+      }
+    }
+  }
+  return "";
+}
+
+// Why a variable in a path was not replaced by its value, in words that follow a refusal.
+std::string NotExpanded(std::string_view variable, PathSource source) {
+  return Words(Escaped{variable}, " is not expanded, as nothing expands environment variables in ",
+               source == PathSource::kOverride ? "VR_OVERRIDE" : "the registry",
+               ": write the folder itself");
+}
+
 // Why a path that is not absolute was written so, when the path shows it.
-std::string_view WhyNotAbsolute(std::string_view path, PathSource source) {
+std::string WhyNotAbsolute(std::string_view path, PathSource source) {
   if (path.starts_with('~')) {
     return "~ is not expanded here: write the home folder's full path";
   }
-  if ((path.starts_with('"') || path.starts_with('\'')) && path.size() >= 2 &&
-      path.back() == path.front()) {
-    return source == PathSource::kOverride
-               ? "it is wrapped in quotes, which are part of the value: remove them (in cmd, set "
-                 "\"VR_OVERRIDE=C:\\vr\\runtime\" keeps no quotes)"
-               : "it is wrapped in quotes, which are part of the value: remove them";
-  }
-  if (path.starts_with('"') || path.starts_with('\'')) {
-    return "it begins with a quote, which is part of the value: remove it";
+  if (std::string quotes =
+          KeptQuotes(path, source == PathSource::kOverride
+                               ? std::optional(CmdSet{"VR_OVERRIDE", "C:\\vr\\runtime"})
+                               : std::nullopt);
+      !quotes.empty()) {
+    return quotes;
   }
   if (!platform::kWindows && LooksLikeAWindowsPath(path)) {
     return "it is a Windows path, which this system cannot use: name the runtime's folder on "
            "this system";
+  }
+  if (const std::string_view variable = VariableIn(path); !variable.empty()) {
+    return NotExpanded(variable, source);
   }
   return "it would depend on the working directory";
 }
@@ -107,7 +145,12 @@ std::optional<std::string> Refusal(const std::string& path, PathSource source) {
   if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
     return spaces;
   }
-  return "is not an existing directory: " + platform::SystemErrorAt(path, found.error);
+  std::string missing =
+      "is not an existing directory: " + platform::SystemErrorAt(path, found.error);
+  if (const std::string_view variable = VariableIn(path); !variable.empty()) {
+    Append(missing, Words("; ", NotExpanded(variable, source)));
+  }
+  return missing;
 }
 
 }  // namespace

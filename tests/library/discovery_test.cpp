@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{"HomeFolderTildeIsNotExpanded", "~/runtime", std::nullopt,
                      "the runtime path \"~/runtime\" is not an absolute path, so it is refused: ~ "
                      "is not expanded here: write the home folder's full path\n"},
+        OverrideCase{"VariableIsNotExpanded", "$HOME/runtime", std::nullopt,
+                     "the runtime path \"$HOME/runtime\" is not an absolute path, so it is "
+                     "refused: $HOME is not expanded, as nothing expands environment variables "
+                     "in VR_OVERRIDE: write the folder itself\n"},
         // As cmd's set VR_OVERRIDE="C:\vr\runtime" leaves them.
         OverrideCase{"QuotesArePartOfTheValue", "\"{runtime}\"", std::nullopt,
                      "is not an absolute path, so it is refused: it is wrapped in quotes, which "
@@ -141,8 +145,25 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigHomeCase{"Empty", "", "XDG_CONFIG_HOME is set but empty, so it is ignored"},
         ConfigHomeCase{"Relative", "relative/config",
                        "XDG_CONFIG_HOME is \"relative/config\", not an absolute path, so it is "
-                       "ignored"}),
+                       "ignored"},
+        // As a file of variables that keeps quotes leaves them.
+        ConfigHomeCase{"WrappedInQuotes", "\"/home/user/.config\"",
+                       "XDG_CONFIG_HOME is \"\\\"/home/user/.config\\\"\", not an absolute path, "
+                       "so it is ignored: it is wrapped in quotes, which are part of the value: "
+                       "remove them"}),
     CaseName());
+
+// A folder written with a separator at its end gets no second one on the way to the registry.
+TEST_F(DiscoveryTest, NoDoubledSeparator) {
+  environment_.Set("XDG_CONFIG_HOME", config_home().string() + "/");
+  ExpectContains(
+      Ask().trace,
+      Expand("openvr_api: registry file: \"{root}/config/openvr/openvrpaths.vrpath\"\n"));
+  environment_.Unset("XDG_CONFIG_HOME");
+  environment_.Set("HOME", home().string() + "/");
+  ExpectContains(Ask().trace,
+                 Expand("openvr_api: configuration folder: \"{home}/.config\" (from HOME)\n"));
+}
 
 class UnusableHomeTest : public DiscoveryFixture, public testing::TestWithParam<ConfigHomeCase> {};
 

@@ -1,9 +1,9 @@
 // When the registry read names no runtime, the trace names the registries the user may have
 // meant: those of sandboxed applications under the home folder, a snap's own inside one, one
 // where registries were kept before, the home folder's when XDG_CONFIG_HOME points elsewhere,
-// and, for root started through sudo, the registry of the user who ran sudo; and a runtime that
-// a Flatpak update removed. When it names one, sandboxed applications' registries that name
-// another.
+// and, for root started through sudo, the registry of the user who ran sudo; a runtime that a
+// Flatpak update removed; and a file of a close name beside the registry. When it names one,
+// sandboxed applications' registries that name another.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -17,7 +17,8 @@ namespace {
 
 struct OtherRegistriesCase {
   const char* name;
-  std::vector<std::pair<std::string, std::string>> registries;  // below {home}: path, contents
+  // Below {home}, or absolute with {root}: path, contents.
+  std::vector<std::pair<std::string, std::string>> registries;
   std::optional<std::string> registered;  // the registry read, when there is one
   std::vector<std::string> parts;         // what the trace must say
   std::vector<std::string> absent = {};   // what it must not say
@@ -28,7 +29,7 @@ class OtherRegistriesTest : public DiscoveryFixture,
 
 TEST_P(OtherRegistriesTest, AreNamedOnTheTrace) {
   for (const auto& [path, contents] : GetParam().registries) {
-    WriteFile(home() / path, Expand(contents));
+    WriteFile(home() / Expand(path), Expand(contents));
   }
   if (GetParam().registered) {
     WriteRegistry(config_home(), Expand(*GetParam().registered));
@@ -114,6 +115,29 @@ INSTANTIATE_TEST_SUITE_P(
                             std::nullopt,
                             {"openvr_api: no runtime found\n"},
                             {"sandbox", "Flatpak", "snap"}},
+        OtherRegistriesCase{
+            "NearMissNames",
+            {{"{root}/config/openvr/openvrpaths.vrpath.txt", kNamingTheRuntime},
+             {"{root}/config/openvr/openvrpaths.json", kNamingTheRuntime},
+             {"{root}/config/openvr/OpenVRPaths.vrpath", kNamingTheRuntime},
+             {"{root}/config/openvr/openvrpaths.vrpath.bak", kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the registry file does not exist: No such file or "
+             "directory\n"
+             "openvr_api: the registry's folder holds \"OpenVRPaths.vrpath\" "
+             "instead, in other letter case: rename it \"openvrpaths.vrpath\"\n"
+             "openvr_api: the registry's folder holds \"openvrpaths.json\" instead: "
+             "rename it \"openvrpaths.vrpath\"\n"
+             "openvr_api: the registry's folder holds \"openvrpaths.vrpath.txt\" "
+             "instead, whose .txt an editor adds while file extensions are hidden: "
+             "rename it \"openvrpaths.vrpath\" with file extensions shown\n"
+             "openvr_api: no runtime found\n"},
+            {".bak"}},
+        OtherRegistriesCase{"NoNearMissBesideTheRegistry",
+                            {{"{root}/config/openvr/openvrpaths.json", kNamingTheRuntime}},
+                            R"({"runtime": []})",
+                            {"openvr_api: no runtime found\n"},
+                            {"openvrpaths.json"}},
         OtherRegistriesCase{"NothingSaidWhenTheRegistryReadIsUsable",
                             {{kFlatpak, kNamingTheRuntime}},
                             kNamingTheRuntime,

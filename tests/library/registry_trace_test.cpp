@@ -375,6 +375,25 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {"it is a Windows path, which this system cannot use"},
                   {}},
+        TraceCase{"VariableInARelativePath",
+                  R"({"runtime": ["${XDG_DATA_HOME}/vr"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"${XDG_DATA_HOME}/vr\" is not an absolute path, "
+                   "so it is refused: ${XDG_DATA_HOME} is not expanded, as nothing expands "
+                   "environment variables in the registry: write the folder itself\n"},
+                  {}},
+        TraceCase{"VariableInAnAbsolutePath",
+                  R"({"runtime": ["{root}/$USER/vr"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"{root}/$USER/vr\" is not an existing "
+                   "directory: No such file or directory; $USER is not expanded, as nothing "
+                   "expands environment variables in the registry: write the folder itself\n"},
+                  {}},
+        TraceCase{"DollarWithoutAVariable",
+                  R"({"runtime": ["vr/$5/$"]})",
+                  std::nullopt,
+                  {"it would depend on the working directory"},
+                  {"expand"}},
         TraceCase{"PlainRelativePath",
                   R"({"runtime": ["vr/runtime"]})",
                   std::nullopt,

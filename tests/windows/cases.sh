@@ -5,11 +5,12 @@
 # wine_prefix.sh), TOOL (the built executable, our openvr_api.dll beside it), STAND_IN_TOOL
 # (a copy of it beside the scriptable stand-in DLL), FALLBACK_PROGRAM (asks our DLL with
 # LOCALAPPDATA taken away), WRITERS_PROGRAM (asks it while a thread rewrites the registry) and
-# FILE_TRUST_PROGRAM (the trust rule on a table of security descriptors).
+# FILE_TRUST_PROGRAM (the trust rule on a table of security descriptors) and
+# REPARSE_DATA_PROGRAM (the library's reading of links' reparse data).
 set -euo pipefail
 case_name=$1
 : "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}" "${WRITERS_PROGRAM:?}"
-: "${FILE_TRUST_PROGRAM:?}"
+: "${FILE_TRUST_PROGRAM:?}" "${REPARSE_DATA_PROGRAM:?}"
 # shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
@@ -65,6 +66,10 @@ expect_stderr() {
   fi
 }
 
+expect_not_in_stderr() {
+  ! grep -qF -- "$1" "$work/stderr" || fail "did not expect '$1' on standard error: $(cat "$work/stderr")"
+}
+
 expect_status() {
   [[ "$status" == "$1" ]] || fail "exit status: expected $1, got $status"
 }
@@ -83,6 +88,23 @@ at_terminal() {
     status=$?
   perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[\d;?]*[A-Za-z]//g; s/\e\][^\a]*\a//g; s/\r//g' \
     "$work/terminal.raw" >"$work/terminal"
+}
+
+# The path through which Windows programs reach a Unix path: the Z: drive.
+windows_path() {
+  local path=${1//\//\\}
+  printf 'Z:%s' "$path"
+}
+
+# A value as the trace quotes it: backslashes doubled.
+quoted() {
+  printf '%s' "${1//\\/\\\\}"
+}
+
+# run_in_cmd <line>...: runs the lines as a batch file in Wine's cmd, as run does a program.
+run_in_cmd() {
+  printf '@%s\r\n' "$@" >"$work/case.bat"
+  run cmd /c "$(windows_path "$work/case.bat")"
 }
 
 no_runtime_message=$'vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where it looked)\r\n'
@@ -233,6 +255,10 @@ case "$case_name" in
       expect_stdout "$path"$'\r\n'
       expect_status 0
     done
+    # Nothing expands environment variables in VR_OVERRIDE either.
+    OPENVR_API_DEBUG=1 VR_OVERRIDE='%ProgramFiles%\VR\Runtime' run "$TOOL"
+    expect_status 1
+    expect_in_stderr '%ProgramFiles% is not expanded, as nothing expands environment variables in VR_OVERRIDE: write the folder itself'
     # cmd's set VR_OVERRIDE="..." keeps the quotes.
     OPENVR_API_DEBUG=1 VR_OVERRIDE="\"$runtime_windows\"" run "$TOOL"
     expect_status 1
@@ -281,7 +307,135 @@ case "$case_name" in
     trace_reason '{ "runtime": [ "/opt/vr\nruntime" ] }' \
       'the runtime path "/opt/vr\nruntime" holds a line break at byte 7, so it is refused: the answer must be one line'$'\r'
     trace_reason '' 'the registry file is empty: register the runtime again, or delete the file'
+    # Nothing expands environment variables in the registry.
+    trace_reason '{ "runtime": [ "%ProgramFiles%\\VR\\Runtime" ] }' \
+      'the runtime path "%ProgramFiles%\\VR\\Runtime" is not an absolute path, so it is refused: %ProgramFiles% is not expanded, as nothing expands environment variables in the registry: write the folder itself'$'\r'
+    trace_reason '{ "runtime": [ "C:\\users\\%USERNAME%\\VR" ] }' \
+      'the runtime path "C:\\users\\%USERNAME%\\VR" is not an existing directory: Path not found; %USERNAME% is not expanded, as nothing expands environment variables in the registry: write the folder itself'$'\r'
     rm -rf "$registry"
+    ;;
+  local-app-data-variable)
+    # LOCALAPPDATA as a batch file sets it: cmd's set keeps quotes, and a folder may end with a
+    # separator, or be written with slashes.
+    tool_windows=$(windows_path "$TOOL")
+    OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA="C:\VR data"' "\"$tool_windows\""
+    expect_in_stderr 'openvr_api: LOCALAPPDATA is "\"C:\\VR data\"", not an absolute path, so it is ignored: it is wrapped in quotes, which are part of the value: remove them (in cmd, set "LOCALAPPDATA=<folder>" keeps no quotes)'$'\r'
+    OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA=C:\VR data\' "\"$tool_windows\""
+    expect_in_stderr 'openvr_api: registry file: "C:\\VR data\\openvr\\openvrpaths.vrpath"'$'\r'
+    OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA=C:/VR data/' "\"$tool_windows\""
+    expect_in_stderr 'openvr_api: registry file: "C:/VR data/openvr\\openvrpaths.vrpath"'$'\r'
+    ;;
+  other-registries)
+    # other_registry <registry to make, or ""> <what the trace must say>...: with the prefix's
+    # own registry missing, the trace names the one that was probably meant. Words that begin
+    # with "!" must not be said.
+    other_registry() {
+      local made=$1 words
+      shift
+      if [[ -n "$made" ]]; then
+        mkdir -p "$(dirname "$made")"
+        printf '{ "runtime": [ "C:\\\\windows" ] }' >"$made"
+      fi
+      if [[ -d "$(dirname "$registry")" ]]; then
+        touch -d '1 hour ago' "$(dirname "$registry")"
+      fi
+      OPENVR_API_DEBUG=1 run "$TOOL"
+      expect_status 1
+      for words in "$@"; do
+        if [[ "$words" == '!'* ]]; then
+          expect_not_in_stderr "${words#!}"
+        else
+          expect_in_stderr "openvr_api: $words"
+        fi
+      done
+      [[ -z "$made" ]] || rm -f "$made"
+    }
+    local_app_data="$profile/AppData/Local"
+    quoted_local_app_data="C:\\\\users\\\\$USER\\\\AppData\\\\Local"
+    quoted_registry="$quoted_local_app_data\\\\openvr\\\\openvrpaths.vrpath"
+    names_windows='which names the runtime "C:\\windows" (an existing folder, as seen from here)'
+    package="Example.Launcher_1a2b3c4d5e6f7"
+    other_registry "$local_app_data/Packages/$package/LocalCache/Local/openvr/openvrpaths.vrpath" \
+      "the packaged application $package has its own registry, \"$quoted_local_app_data\\\\Packages\\\\$package\\\\LocalCache\\\\Local\\\\openvr\\\\openvrpaths.vrpath\", $names_windows"$'\r' \
+      "programs outside that package do not read its registry: register the runtime for this user outside the package, in \"$quoted_registry\", or name it for one program with VR_OVERRIDE=<folder>"$'\r'
+    # Profiles of no account are passed over.
+    users="$WINEPREFIX/drive_c/users"
+    for no_account in Public Default; do
+      mkdir -p "$users/$no_account/AppData/Local/openvr"
+      printf '{ "runtime": [ "C:\\\\windows" ] }' >"$users/$no_account/AppData/Local/openvr/openvrpaths.vrpath"
+    done
+    other_registry "$users/other/AppData/Local/openvr/openvrpaths.vrpath" \
+      "the account other has its own registry, \"C:\\\\Users\\\\other\\\\AppData\\\\Local\\\\openvr\\\\openvrpaths.vrpath\", $names_windows"$'\r' \
+      "a program reads the registry of the account it runs as: run it as the account whose runtime is meant, or name the runtime with VR_OVERRIDE=<folder>"$'\r' \
+      '!account Public' '!account Default' "!account $USER"
+    rm -rf "$users/other" "$users/Default" "$users/Public/AppData/Local/openvr"
+    other_registry "$profile/AppData/Roaming/openvr/openvrpaths.vrpath" \
+      "the roaming application data holds a registry, \"C:\\\\users\\\\$USER\\\\AppData\\\\Roaming\\\\openvr\\\\openvrpaths.vrpath\", $names_windows, but it is not read: only the one in local application data is, \"$quoted_registry\""$'\r'
+    other_registry "$(dirname "$registry")/openvrpaths.vrpath.txt" \
+      "the registry's folder holds \"openvrpaths.vrpath.txt\" instead, whose .txt an editor adds while file extensions are hidden: rename it \"openvrpaths.vrpath\" with file extensions shown"$'\r'
+    other_registry "$(dirname "$registry")/openvrpaths.json" \
+      "the registry's folder holds \"openvrpaths.json\" instead: rename it \"openvrpaths.vrpath\""$'\r'
+    # Under Wine, the Linux user's registry: in XDG_CONFIG_HOME, which Wine passes on as a Unix
+    # path, else in .config in the home folder, which Wine names in WINEHOMEDIR.
+    linux_registry="$work/Linux config/openvr/openvrpaths.vrpath"
+    linux_runtime="$work/VR Runtimes/Rüntime ✓"
+    mkdir -p "$(dirname "$linux_registry")" "$linux_runtime"
+    printf '{ "runtime": [ "%s" ] }' "$linux_runtime" >"$linux_registry"
+    under_wine="the program runs under Wine, which reads the prefix's registry; the Linux user's registry is"
+    XDG_CONFIG_HOME="$work/Linux config" other_registry "" \
+      "$under_wine \"$(quoted "$(windows_path "$linux_registry")")\", which names the runtime \"$linux_runtime\" (an existing folder, \"$(quoted "$(windows_path "$linux_runtime")")\" as seen from here): programs in the prefix do not read it; the launcher that starts them prepares the prefix's own"$'\r'
+    mkdir -p "$HOME/.config"
+    mv "$work/Linux config/openvr" "$HOME/.config/"
+    XDG_CONFIG_HOME='' other_registry "" \
+      "$under_wine \"$(quoted "$(windows_path "$HOME/.config/openvr/openvrpaths.vrpath")")\", which names"
+    # A prefix that holds a registry has what its launcher prepared.
+    write_registry 'C:\gone'
+    other_registry "$profile/AppData/Roaming/openvr/openvrpaths.vrpath" \
+      'the roaming application data holds a registry' '!under Wine'
+    rm -rf "$registry" "$HOME/.config/openvr"
+    ;;
+  other-registries-untraced)
+    # The registries a user may have meant are looked for only with the trace on and no runtime
+    # found. Wine's file log shows every file the library opens and every folder it lists.
+    users="$WINEPREFIX/drive_c/users"
+    looked_for=(
+      "$profile/AppData/Local/Packages/Example.Launcher_1a2b3c4d5e6f7/LocalCache/Local/openvr/openvrpaths.vrpath"
+      "$users/other/AppData/Local/openvr/openvrpaths.vrpath"
+      "$profile/AppData/Roaming/openvr/openvrpaths.vrpath"
+      "$HOME/.config/openvr/openvrpaths.vrpath"
+      "$(dirname "$registry")/openvrpaths.vrpath.txt"
+    )
+    for made in "${looked_for[@]}"; do
+      mkdir -p "$(dirname "$made")"
+      printf '{ "runtime": [ "C:\\\\windows" ] }' >"$made"
+    done
+    # What the log shows of each: the files opened, the profiles and the registry's folder listed.
+    # Wine's log doubles backslashes.
+    logged=('\\Packages\\' 'other\\AppData' 'Roaming\\openvr' '.config\\openvr' 'Users\\*'
+      'openvr\\*')
+    # files_looked_at <trace setting>: runs the tool with the file log, whose lines go to $work/log.
+    files_looked_at() {
+      touch -d '1 hour ago' "$(dirname "$registry")"
+      OPENVR_API_DEBUG=$1 WINEDEBUG=trace+file run "$TOOL"
+      grep ':trace:file:' "$work/stderr" >"$work/log" || true
+    }
+    files_looked_at 1
+    expect_status 1
+    for words in "${logged[@]}"; do
+      grep -qF -- "$words" "$work/log" || fail "with the trace on, $words is not in the file log"
+    done
+    files_looked_at 0
+    expect_status 1
+    for words in "${logged[@]}"; do
+      ! grep -qF -- "$words" "$work/log" || fail "with the trace off: $(grep -F -- "$words" "$work/log")"
+    done
+    write_registry 'C:\windows'
+    files_looked_at 1
+    expect_status 0
+    for words in "${logged[@]}"; do
+      ! grep -qF -- "$words" "$work/log" || fail "with a runtime found: $(grep -F -- "$words" "$work/log")"
+    done
+    rm -rf "$registry" "${looked_for[@]}" "$users/other" "$HOME/.config/openvr"
     ;;
   trace-to-debugger)
     # Wine logs what a program sends to the debugger on these channels.
@@ -375,6 +529,12 @@ case "$case_name" in
     ! grep -qF "$warning" "$work/stderr" || fail "VR_OVERRIDE's folder is warned of: $(cat "$work/stderr")"
     mv "$work/registry_stderr" "$work/stderr"
     expect_in_stderr "$warning"
+    ;;
+  reparse-data)
+    # A registry that is a symbolic link to nothing names the link's target on the trace. Wine
+    # makes no symbolic links, so the reading of their reparse data is tried on data alone.
+    run "$REPARSE_DATA_PROGRAM"
+    [[ "$status" == 0 ]] || fail "$(cat "$work/stdout" "$work/stderr")"
     ;;
   writer-*)
     # Every one of the program's asks meets the writer at work, and must get the runtime.
