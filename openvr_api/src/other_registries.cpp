@@ -7,7 +7,7 @@
 namespace openvr_api {
 
 std::string WhatItNames(const std::string& registry, PathSeenHere seen_here) {
-  return WhatItNames(ReadRegistryOnce(registry), seen_here);
+  return WhatItNames(ReadRegistryOnce(registry, platform::Trust::kNotNeeded), seen_here);
 }
 
 std::string WhatItNames(const RegistryRead& read, PathSeenHere seen_here) {

@@ -19,11 +19,12 @@
 
 namespace openvr_api {
 
-// When the registry at registry_path gives no runtime, says on the trace what may be meant:
-// inside a sandbox, how the user's registry or the runtime's folder becomes visible there;
-// outside, the registries that other programs read in its place, or that were meant to be read.
-// When it gives one (runtime), names the sandboxed applications whose registries name another.
-void TraceOtherRegistries(const std::string& registry_path,
+// Says on the trace what may be meant when the registry at registry_path, as read, gives no
+// runtime: inside a sandbox, how the user's registry or the runtime's folder becomes visible
+// there; outside, the registries that other programs read in its place, or that were meant to be
+// read. When it gives one (runtime), names the sandboxed applications whose registries name
+// another.
+void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& read,
                           const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace);
 
@@ -33,7 +34,8 @@ using PathSeenHere = std::optional<std::string> (*)(const std::string& path);
 
 // The first runtime that a registry names and whether its folder exists, in words that follow
 // the registry's path: "which names the runtime "/x" (an existing folder, as seen from here)",
-// with the folder's path here when seen_here gives another.
+// with the folder's path here when seen_here gives another. Such a registry is only named, never
+// used, so it is read whoever may change it.
 std::string WhatItNames(const std::string& registry, PathSeenHere seen_here = nullptr);
 // The same for a registry read already.
 std::string WhatItNames(const RegistryRead& read, PathSeenHere seen_here = nullptr);

@@ -26,8 +26,7 @@ std::optional<std::string> FirstRuntime(const RegistryRead& read) {
 }
 
 // Inside a sandbox: what makes the user's registry, or the runtime it names, visible there.
-void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path,
-                        const Trace& trace) {
+void TraceInsideSandbox(const Sandbox& sandbox, const RegistryRead& read, const Trace& trace) {
   if (sandbox.kind == "snap") {
     trace.Line("inside the snap ", Escaped{sandbox.application},
                ", only the snap's own registry is read: register the runtime inside the snap, or "
@@ -43,7 +42,7 @@ void TraceInsideSandbox(const Sandbox& sandbox, const std::string& registry_path
                "exists then)");
     return;
   }
-  const std::optional<std::string> runtime = FirstRuntime(ReadRegistryOnce(registry_path));
+  const std::optional<std::string> runtime = FirstRuntime(read);
   if (runtime && !platform::TypeOfPath(*runtime).type) {
     trace.Line("inside the Flatpak sandbox of ", Escaped{sandbox.application},
                ", the runtime folder ", Quoted{*runtime},
@@ -112,7 +111,8 @@ void TraceSandboxedApplications(std::span<const OwnRegistry> found,
   }
   TraceOwnRegistries(found, "sandboxed applications", trace);
   for (const OwnRegistry& own : found.first(std::min(found.size(), kNamedRegistries))) {
-    if (const std::optional<std::string> runtime = FirstRuntime(ReadRegistryOnce(own.registry))) {
+    if (const std::optional<std::string> runtime =
+            FirstRuntime(ReadRegistryOnce(own.registry, platform::Trust::kNotNeeded))) {
       TraceRemovedDeployment(*runtime, trace);
     }
   }
@@ -145,7 +145,7 @@ void TraceOtherRuntimes(std::span<const OwnRegistry> found, const std::string& r
   std::size_t named = 0;
   std::size_t unnamed = 0;
   for (const OwnRegistry& own : found) {
-    const RegistryRead read = ReadRegistryOnce(own.registry);
+    const RegistryRead read = ReadRegistryOnce(own.registry, platform::Trust::kNotNeeded);
     const std::optional<std::string> other = FirstRuntime(read);
     if (!other || SameRuntime(*other, runtime)) {
       continue;
@@ -221,7 +221,7 @@ void TraceInvokingUser(const std::string& registry_path, const Trace& trace) {
 
 }  // namespace
 
-void TraceOtherRegistries(const std::string& registry_path,
+void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& read,
                           const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace) {
   if (!trace.IsOn()) {
@@ -236,10 +236,9 @@ void TraceOtherRegistries(const std::string& registry_path,
   }
   TraceNearMissNames(registry_path, trace);
   if (!sandbox.kind.empty()) {
-    TraceInsideSandbox(sandbox, registry_path, trace);
+    TraceInsideSandbox(sandbox, read, trace);
     return;
   }
-  const RegistryRead read = ReadRegistryOnce(registry_path);
   if (const std::optional<std::string> registered = FirstRuntime(read)) {
     TraceRemovedDeployment(*registered, trace);
   }

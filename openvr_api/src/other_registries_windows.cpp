@@ -130,7 +130,7 @@ void TraceWineUser(const std::string& registry_path, const Trace& trace) {
 
 }  // namespace
 
-void TraceOtherRegistries(const std::string& registry_path,
+void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& /*read*/,
                           const std::optional<std::string>& runtime, const Sandbox& /*sandbox*/,
                           const Trace& trace) {
   if (!trace.IsOn() || runtime) {

@@ -117,7 +117,9 @@ struct FileRead {
 // may change or replace, or owns, itself or a folder from its own up to the profile folder (or
 // the drive root, outside it), is not read; one that another account may change is read, with a
 // warning.
-FileRead ReadRegularFile(const std::string& path, std::size_t max_size);
+// With Trust::kNotNeeded, for a file the trace only names, the file is read whoever may change it.
+enum class Trust { kRequired, kNotNeeded };
+FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust);
 
 // What a failure to open or read a file may mean: that another program holds it (a sharing or
 // lock violation, on Windows); that it may be being deleted, as Windows refuses such a file with

@@ -198,7 +198,7 @@ bool SameState(const struct stat& before, const struct stat& after) {
 }
 
 // Opens the file at path and reads it, each step after checking what is there.
-FileRead OpenAndRead(const std::string& path, std::size_t max_size, bool privileged) {
+FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust, bool privileged) {
   struct stat status {};
   {
     // A path-only descriptor opens no device and waits for no writer of a FIFO.
@@ -218,7 +218,9 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, bool privile
   if (::fcntl(file.get(), F_SETFL, kReadFlags) != 0) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
-  if (std::vector<std::string> distrust = WhoElseMayChange(path); !distrust.empty()) {
+  if (std::vector<std::string> distrust =
+          trust == Trust::kRequired ? WhoElseMayChange(path) : std::vector<std::string>();
+      !distrust.empty()) {
     return {.result = FileRead::Result::kUntrusted, .distrust = std::move(distrust)};
   }
 
@@ -408,9 +410,9 @@ bool IsPrivateGroupOf(unsigned long group_id, unsigned long user_id) {
   return true;
 }
 
-FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
+FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
   return AsTheRealUser(
-      [&](bool privileged) { return OpenAndRead(path, max_size, privileged); },
+      [&](bool privileged) { return OpenAndRead(path, max_size, trust, privileged); },
       FileRead{.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}});
 }
 

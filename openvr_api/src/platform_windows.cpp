@@ -266,7 +266,7 @@ std::optional<std::string> HomeFolder() {
   return KnownFolder(FOLDERID_Profile, "the known folder for the user's profile").base;
 }
 
-FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
+FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
   const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
   if (!file) {
     return OpenFailure(path, LastError());
@@ -275,9 +275,9 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
   if (const FileType type = TypeOfOpenFile(file.get()); type != FileType::kRegularFile) {
     return {.result = FileRead::Result::kNotRegular, .type = type};
   }
-  FileTrust trust = TrustOfOpenFile(file.get());
-  if (!trust.distrust.empty()) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(trust.distrust)}};
+  FileTrust found = trust == Trust::kRequired ? TrustOfOpenFile(file.get()) : FileTrust{};
+  if (!found.distrust.empty()) {
+    return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(found.distrust)}};
   }
   BY_HANDLE_FILE_INFORMATION before{};
   if (!::GetFileInformationByHandle(file.get(), &before)) {
@@ -300,7 +300,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size) {
     const bool known_after = ::GetFileInformationByHandle(file.get(), &after);
     read.changed_while_read = !known_after || !SameState(before, after);
     read.modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
-    read.warning = std::move(trust.warning);
+    read.warning = std::move(found.warning);
   }
   return read;
 }

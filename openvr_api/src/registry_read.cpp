@@ -106,8 +106,8 @@ std::string RecentChangeOf(const RegistryRead& read, const std::string& path,
 
 }  // namespace
 
-RegistryRead ReadRegistryOnce(const std::string& path) {
-  RegistryRead read{platform::ReadRegularFile(path, kMaxRegistrySize), {}};
+RegistryRead ReadRegistryOnce(const std::string& path, platform::Trust trust) {
+  RegistryRead read{platform::ReadRegularFile(path, kMaxRegistrySize, trust), {}};
   if (read.file.result == Result::kRead) {
     read.text = ParseRegistry(read.file.contents);
   }
@@ -115,7 +115,7 @@ RegistryRead ReadRegistryOnce(const std::string& path) {
 }
 
 RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
-  RegistryRead read = ReadRegistryOnce(path);
+  RegistryRead read = ReadRegistryOnce(path, platform::Trust::kRequired);
   std::optional<Unsettled> unsettled = UnsettledOf(read);
   if (!unsettled || unsettled->start == WaitStart::kNever) {
     return read;
@@ -153,7 +153,7 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
     changes.Wait(wait);
     pause = std::min(pause * 2, kLongestPause);
 
-    RegistryRead again = ReadRegistryOnce(path);
+    RegistryRead again = ReadRegistryOnce(path, platform::Trust::kRequired);
     if (!SameOutcome(read, again)) {
       last_change = Clock::now();
     }

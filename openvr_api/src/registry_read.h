@@ -17,7 +17,7 @@ struct RegistryRead {
 };
 
 // Reads the registry file at path once, and parses it when it could be read.
-RegistryRead ReadRegistryOnce(const std::string& path);
+RegistryRead ReadRegistryOnce(const std::string& path, platform::Trust trust);
 
 // Reads the registry file at path. Programs that register or switch
 // runtimes rewrite it, maybe just then. So when what is read is missing, empty, not valid JSON,

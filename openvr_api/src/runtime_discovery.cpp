@@ -112,10 +112,9 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
   }
 }
 
-// The runtime that the registry at path names first, or why there is none.
-std::optional<std::string> RegisteredRuntime(const std::string& path, const Trace& trace) {
-  trace.Line("registry file: ", Quoted{path});
-  const RegistryRead read = ReadRegistry(path, trace);
+// The runtime that the registry at path, as read, names first, or why there is none.
+std::optional<std::string> RegisteredRuntime(const std::string& path, const RegistryRead& read,
+                                             const Trace& trace) {
   if (!read.file.warning.empty()) {
     trace.Line(read.file.warning);
   }
@@ -162,8 +161,10 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
     return std::nullopt;
   }
   const std::string registry = RegistryPath(*config_folder);
-  std::optional<std::string> runtime = RegisteredRuntime(registry, trace);
-  TraceOtherRegistries(registry, runtime, sandbox, trace);
+  trace.Line("registry file: ", Quoted{registry});
+  const RegistryRead read = ReadRegistry(registry, trace);
+  std::optional<std::string> runtime = RegisteredRuntime(registry, read, trace);
+  TraceOtherRegistries(registry, read, runtime, sandbox, trace);
   return runtime;
 }
 

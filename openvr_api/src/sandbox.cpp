@@ -64,7 +64,8 @@ Sandbox SandboxOfThisProcess() {
     return {};
   }
   using Result = platform::FileRead::Result;
-  const platform::FileRead info = platform::ReadRegularFile("/.flatpak-info", kMaxRegistrySize);
+  const platform::FileRead info =
+      platform::ReadRegularFile("/.flatpak-info", kMaxRegistrySize, platform::Trust::kNotNeeded);
   if (info.result == Result::kRead) {
     return {.kind = "Flatpak application",
             .application = std::string(ValueOf({"[Application]", "name"}, info.contents)),
