@@ -27,15 +27,10 @@ struct FileTrust {
 
 // The rule on the registry file (chain[0]) and the folders above it (chain[1], ...), of which the
 // first `checked` count; the folders beyond are looked at only to tell where an inherited entry
-// is set. user is the process's user.
-// A broad group (Everyone, Authenticated Users, Users, Guests, ANONYMOUS LOGON) distrusts the
-// file when it owns one of them, or may change the file (write, append, delete, change its
-// permissions or owner) or replace it (delete a folder, change its permissions or owner, or
-// delete entries in it). What a group may do is what the DACL's entries for that group give, in
-// their order, as Windows evaluates them; entries that apply only to children do not count, and
-// a NULL DACL lets Everyone do anything. Another account or group than the user, SYSTEM,
-// Administrators and TrustedInstaller that may do so, or owns one of them, gives a warning only:
-// it may well be an account of the same person.
+// is set. user is the process's user. A broad group (Everyone, Authenticated Users, Users,
+// Guests, ANONYMOUS LOGON) that owns one of them, or may change the file or replace it through a
+// folder, distrusts it: anybody could choose the runtime. Another account gives a warning only,
+// as it may well be the same person's.
 FileTrust JudgeRegistry(std::span<const SecuredObject> chain, std::size_t checked, PSID user);
 
 // Whether a broad group may change what is in a folder (add, delete or re-permission entries),

@@ -1,10 +1,6 @@
-// Registries that a user may have meant when the one read names no runtime: on Linux a sandboxed
-// application's own, one where registries were kept before, one that XDG_CONFIG_HOME passes over,
-// and, under sudo, pkexec or doas, that of the user who ran it; and, when it names one, sandboxed
-// applications' registries that name another. On Windows a packaged application's own, other
-// accounts', the Linux user's under Wine and the roaming one. On both, a file of a close name
-// beside it. Only the trace uses them. TraceOtherRegistries is each platform's own
-// (other_registries_<platform>.cpp); the words for a registry found are shared.
+// Registries that a user may have meant when the one read names no runtime: each platform's own
+// (other_registries_<platform>.cpp: a sandboxed application's, another account's, ...), with the
+// words for a registry found shared. Only the trace uses them.
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 

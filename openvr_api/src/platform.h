@@ -104,21 +104,13 @@ struct FileRead {
   std::string warning{};  // kRead, Windows: a trace line on another account that may change it
 };
 
-// The contents of the regular file at path, unless it holds more than max_size bytes. A named
-// pipe or a device is never read. On Linux what the path names is checked before the file is
-// opened for reading, so that such a file is not even opened (one put there in between is
-// opened without waiting, and not read); in a process with more rights than the user who
-// started it, the file is opened with that user's rights, and read only when that user owns it.
-// On Linux a file that a user other than the process's own (or root) may change is not read:
-// one that others, a group other than its owner's private one, or a user or group through an
-// ACL may write, or that another user owns; in itself, in a folder that its path passes through
-// up to the home folder (or the root, outside it), or in what a link on the way leads to. On
-// Windows one that a broad group (Everyone, Authenticated Users, Users, Guests, ANONYMOUS LOGON)
-// may change or replace, or owns, itself or a folder from its own up to the profile folder (or
-// the drive root, outside it), is not read; one that another account may change is read, with a
-// warning.
-// With Trust::kNotNeeded, for a file the trace only names, the file is read whoever may change it.
+// Whether a file that others may change is refused: the registry the answer comes from must be
+// the user's own to change (file_trust_<platform>.cpp); one the trace only names need not be.
 enum class Trust { kRequired, kNotNeeded };
+
+// The contents of the regular file at path, unless it holds more than max_size bytes. Only a
+// regular file is read: a named pipe or a device could block or never end. A privileged process
+// opens it with the rights of the user who started it, and reads it only when that user owns it.
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust);
 
 // What a failure to open or read a file may mean: that another program holds it (a sharing or

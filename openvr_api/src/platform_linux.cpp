@@ -154,7 +154,8 @@ class RealUserFileAccess {
 // Why a file just opened must not be read, if it must not: it could not be opened, it is not a
 // regular file, or a privileged process would read a file of somebody else's for its user.
 // Fills status with what the file is.
-std::optional<FileRead> Refusal(const FileDescriptor& file, struct stat& status, bool privileged) {
+std::optional<FileRead> WhyNotRead(const FileDescriptor& file, struct stat& status,
+                                   bool privileged) {
   if (!file) {
     const SystemError error = LastError();
     const bool missing = error.code == ENOENT || error.code == ENOTDIR;
@@ -173,18 +174,28 @@ std::optional<FileRead> Refusal(const FileDescriptor& file, struct stat& status,
   return std::nullopt;
 }
 
-// Calls look_up(privileged); in a process with more rights than the user who started it, with
-// that user's file access, or returns refused when that access cannot be had.
-template <typename LookUp, typename Result = std::invoke_result_t<LookUp, bool>>
+// Calls look_up(); in a process with more rights than the user who started it, with that user's
+// file access, or returns refused when that access cannot be had.
+template <typename LookUp, typename Result = std::invoke_result_t<LookUp>>
 Result AsTheRealUser(const LookUp& look_up, Result refused) {
   if (!RunsWithMoreRightsThanItsUser()) {
-    return look_up(/*privileged=*/false);
+    return look_up();
   }
   const RealUserFileAccess as_real_user;
   if (!RealUserFileAccess::InEffect()) {
     return refused;
   }
-  return look_up(/*privileged=*/true);
+  return look_up();
+}
+
+// Calls call() again for as long as it fails with EINTR: a signal handler ran before it was done.
+template <typename Call>
+auto RetryWhenInterrupted(const Call& call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
 }
 
 WallClockTime ToWallClock(const timespec& time) {
@@ -203,7 +214,7 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust,
   {
     // A path-only descriptor opens no device and waits for no writer of a FIFO.
     const FileDescriptor path_only(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (std::optional<FileRead> refusal = Refusal(path_only, status, privileged)) {
+    if (std::optional<FileRead> refusal = WhyNotRead(path_only, status, privileged)) {
       return std::move(*refusal);
     }
   }
@@ -211,7 +222,7 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust,
   // something else by now, which is checked again. O_NONBLOCK: a FIFO does not make it wait.
   constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
   const FileDescriptor file(::open(path.c_str(), kReadFlags | O_NONBLOCK));
-  if (std::optional<FileRead> refusal = Refusal(file, status, privileged)) {
+  if (std::optional<FileRead> refusal = WhyNotRead(file, status, privileged)) {
     return std::move(*refusal);
   }
   // Of the flags, F_SETFL sets only the status flags: O_NONBLOCK goes.
@@ -227,10 +238,8 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust,
   const int fd = file.get();
   FileRead read = ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
                             [fd](char* destination, std::size_t capacity, SystemError& error) {
-                              ssize_t count = 0;
-                              do {
-                                count = ::read(fd, destination, capacity);
-                              } while (count < 0 && errno == EINTR);
+                              const ssize_t count = RetryWhenInterrupted(
+                                  [&] { return ::read(fd, destination, capacity); });
                               if (count < 0) {
                                 error = LastError();
                               }
@@ -271,15 +280,12 @@ void WriteToStandardError(std::string_view data) {
           (standard_error.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
         break;
       }
-      const ssize_t count = ::write(STDERR_FILENO, data.data(), data.size());
-      if (count < 0 && errno == EINTR) {
-        continue;
-      }
+      const ssize_t count =
+          RetryWhenInterrupted([&] { return ::write(STDERR_FILENO, data.data(), data.size()); });
       if (count <= 0) {
         if (count < 0 && errno == EPIPE && !pipe_signal_was_pending) {
           const timespec no_wait{};
-          while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
-          }
+          RetryWhenInterrupted([&] { return ::sigtimedwait(&pipe_signal, nullptr, &no_wait); });
         }
         break;
       }
@@ -411,8 +417,9 @@ bool IsPrivateGroupOf(unsigned long group_id, unsigned long user_id) {
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
+  const bool privileged = RunsWithMoreRightsThanItsUser();
   return AsTheRealUser(
-      [&](bool privileged) { return OpenAndRead(path, max_size, trust, privileged); },
+      [&] { return OpenAndRead(path, max_size, trust, privileged); },
       FileRead{.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}});
 }
 
@@ -432,11 +439,9 @@ FolderWatch::FolderWatch(const std::string& folder) {
   constexpr std::uint32_t kChanges =
       IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
   const bool watching =
-      changes && AsTheRealUser(
-                     [&](bool /*privileged*/) {
-                       return ::inotify_add_watch(changes.get(), folder.c_str(), kChanges) >= 0;
-                     },
-                     false);
+      changes &&
+      AsTheRealUser(
+          [&] { return ::inotify_add_watch(changes.get(), folder.c_str(), kChanges) >= 0; }, false);
   if (watching) {
     system_.reset(new System{std::move(changes)});
   }
@@ -459,7 +464,7 @@ void FolderWatch::Wait(std::chrono::milliseconds timeout) {
 
 std::optional<WallClockTime> ModificationTime(const std::string& path) {
   return AsTheRealUser(
-      [&path](bool /*privileged*/) -> std::optional<WallClockTime> {
+      [&path]() -> std::optional<WallClockTime> {
         struct stat status {};
         if (::stat(path.c_str(), &status) != 0) {
           return std::nullopt;

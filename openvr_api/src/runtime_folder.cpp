@@ -106,7 +106,7 @@ std::string_view EscapeInPath(std::string_view path) {
   return control == std::string_view::npos ? "" : kEscapes.at(kControls.find(path[control]));
 }
 
-std::optional<std::string> Refusal(const std::string& path, PathSource source) {
+std::optional<std::string> ReasonToRefuse(const std::string& path, PathSource source) {
   if (path.empty()) {
     return "is empty, so it is refused";
   }
@@ -177,7 +177,7 @@ std::string_view FileTypeInWords(platform::FileType type) {
 }
 
 std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSource source) {
-  std::optional<std::string> refusal = Refusal(path, source);
+  std::optional<std::string> refusal = ReasonToRefuse(path, source);
   // JSON text holds a control character in a string only through an escape, which a Windows
   // path with single backslashes makes.
   if (const std::string_view escape = EscapeInPath(path);
