@@ -19,6 +19,9 @@
 namespace openvr_api::platform {
 namespace {
 
+// The most symbolic links that Linux follows in one path, beyond which it fails with ELOOP.
+constexpr int kMostLinksFollowed = 40;
+
 // How a user namespace shows the IDs it does not map, root's among them: Flatpak, bubblewrap and
 // rootless containers show root's folders so. The kernel's default, which systems keep.
 constexpr uid_t kOverflowUserId = 65534;
@@ -67,13 +70,18 @@ Writers WritersInAcl(std::span<const AclEntry> entries, uid_t owner) {
 // The writers by the mode, or by the access ACL where there is one: the ACL's entry for the
 // owning group counts as the mode's group bits do.
 Writers WritersOf(const std::string& path, const struct stat& status) {
+  // With an ACL the mode's group bits are its mask, which caps every entry but the owner's: without
+  // group write there, nobody but the owner may write, and the ACL need not be read.
+  if ((status.st_mode & S_IWGRP) == 0) {
+    return {};
+  }
   // Only the part that the call fills is read.
   Acl acl;
   const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl);
-  const bool group_by_mode = (status.st_mode & S_IWGRP) != 0;
   if (size < 0) {
-    // An ACL too large to look at is taken to let somebody write.
-    return {.group = group_by_mode, .named = errno == ERANGE ? "somebody" : ""};
+    // Without an ACL the group bits are the group's; one too large to look at is taken to let
+    // somebody write.
+    return {.group = true, .named = errno == ERANGE ? "somebody" : ""};
   }
   const std::size_t entries =
       size > 4 ? (static_cast<std::size_t>(size) - 4) / sizeof(AclEntry) : 0;
@@ -109,7 +117,7 @@ struct Walk {
   std::string registry;
   std::optional<std::string> home;  // as written, without a '/' at its end
   std::optional<struct stat> home_status;
-  int links_left;  // as many as the system follows, 40 at first
+  int links_left;  // kMostLinksFollowed at first
   std::vector<std::string> distrust;
 };
 
@@ -311,7 +319,7 @@ std::vector<std::string> WhoElseMayChange(const std::string& path) {
             .registry = path,
             .home = HomeFolder(),
             .home_status = std::nullopt,
-            .links_left = 40,
+            .links_left = kMostLinksFollowed,
             .distrust = {}};
   if (walk.home) {
     walk.home = std::string(WithoutSeparatorAtTheEnd(*walk.home));
