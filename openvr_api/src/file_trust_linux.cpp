@@ -110,21 +110,41 @@ std::optional<std::string_view> ModesFromTheMount(const std::string& path) {
 }
 
 // What is walked: the registry's path as given, the home folder, and the links left to follow;
-// who walks it; and what it found.
+// who walks it; and what it found. The group and the home folder's status are asked for once,
+// when first needed: the common path needs neither.
 struct Walk {
   uid_t user;
-  gid_t group;
+  std::optional<gid_t> group;
   std::string registry;
   std::optional<std::string> home;  // as written, without a '/' at its end
-  std::optional<struct stat> home_status;
+  std::optional<std::optional<struct stat>> home_status;
   int links_left;  // kMostLinksFollowed at first
   std::vector<std::string> distrust;
 };
 
+gid_t GroupOf(Walk& walk) {
+  if (!walk.group) {
+    walk.group = ::getgid();
+  }
+  return *walk.group;
+}
+
+// What the home folder is, symbolic links followed; nullopt when there is none.
+const std::optional<struct stat>& HomeStatus(Walk& walk) {
+  if (!walk.home_status) {
+    struct stat home {};
+    walk.home_status = walk.home && ::stat(walk.home->c_str(), &home) == 0
+                           ? std::optional<struct stat>(home)
+                           : std::nullopt;
+  }
+  return *walk.home_status;
+}
+
 // Whether the group of a file or folder is its owner's private one. This user's own group whose
 // ID is the user's is, with no look-up; others cost a look-up in the databases.
-bool GroupIsPrivate(const struct stat& status, const Walk& walk) {
-  if (status.st_gid == status.st_uid && status.st_uid == walk.user && status.st_gid == walk.group) {
+bool GroupIsPrivate(const struct stat& status, Walk& walk) {
+  if (status.st_gid == status.st_uid && status.st_uid == walk.user &&
+      status.st_gid == GroupOf(walk)) {
     return true;
   }
   return IsPrivateGroupOf(status.st_gid, status.st_uid);
@@ -152,7 +172,7 @@ std::string ModeInOctal(const struct stat& status) {
 
 // Why the owner of a file or folder is not trusted, if it is not. Where a user namespace may
 // hide the owner (strict), user ID 65534 is not trusted.
-std::optional<Reason> OwnerReason(const struct stat& status, bool strict, const Walk& walk) {
+std::optional<Reason> OwnerReason(const struct stat& status, bool strict, Walk& walk) {
   const uid_t owner = status.st_uid;
   if (owner == walk.user || owner == 0 || (owner == kOverflowUserId && !strict)) {
     return std::nullopt;
@@ -175,7 +195,7 @@ std::optional<Reason> OwnerReason(const struct stat& status, bool strict, const 
     reason.advice =
         "run the program outside the user namespace, or name the runtime with "
         "VR_OVERRIDE=<folder>";
-  } else if (walk.user == 0 && !invoker && walk.home_status && walk.home_status->st_uid == owner) {
+  } else if (walk.user == 0 && !invoker && HomeStatus(walk) && HomeStatus(walk)->st_uid == owner) {
     // su -m, or su without "-", keeps the user's HOME.
     reason.command.clear();
     reason.advice = Words("this process runs as root with the home folder of user ", owner,
@@ -187,7 +207,7 @@ std::optional<Reason> OwnerReason(const struct stat& status, bool strict, const 
 
 // Why somebody untrusted may change the file or folder at path, which status describes.
 std::vector<Reason> Reasons(const std::string& path, const struct stat& status, bool strict,
-                            const Walk& walk) {
+                            Walk& walk) {
   std::vector<Reason> reasons;
   if (MayBeWrittenByOthers(status)) {
     reasons.push_back({.kind = Reason::Kind::kMode,
@@ -301,8 +321,11 @@ void CheckPath(const std::string& path, int strict, Walk& walk) {
             std::clamp(strict - position, 0, 2), walk);
       }
     }
+    // A folder below the home folder as written is not the home folder; another may be, reached
+    // by another name.
     const bool home = walk.home && (item == *walk.home ||
-                                    (walk.home_status && SameFile(status, *walk.home_status)));
+                                    (!item.starts_with(*walk.home + "/") && HomeStatus(walk) &&
+                                     SameFile(status, *HomeStatus(walk))));
     std::string folder = FolderAsWritten(item);
     if (home || folder == item) {
       return;
@@ -315,7 +338,7 @@ void CheckPath(const std::string& path, int strict, Walk& walk) {
 
 std::vector<std::string> WhoElseMayChange(const std::string& path) {
   Walk walk{.user = ::getuid(),
-            .group = ::getgid(),
+            .group = std::nullopt,
             .registry = path,
             .home = HomeFolder(),
             .home_status = std::nullopt,
@@ -323,10 +346,6 @@ std::vector<std::string> WhoElseMayChange(const std::string& path) {
             .distrust = {}};
   if (walk.home) {
     walk.home = std::string(WithoutSeparatorAtTheEnd(*walk.home));
-    struct stat home {};
-    if (::stat(walk.home->c_str(), &home) == 0) {
-      walk.home_status = home;
-    }
   }
   // The registry, its folder and the configuration folder.
   CheckPath(path, 3, walk);
