@@ -331,18 +331,24 @@ Mend MendOfEntries(std::span<const SecuredObject> chain, std::size_t index,
   return mend;
 }
 
-// What the object at chain[index] lets finding.who do, and the commands that mend it:
-// "may be changed by Everyone (write), which an entry of its own allows" and "icacls ...".
+// What the object at chain[index] lets finding.who do, and what mends it: "may be changed by
+// Everyone (write), which an entry of its own allows" and "icacls ... mends that".
 std::pair<std::string, std::string> Explain(std::span<const SecuredObject> chain, std::size_t index,
-                                            const Finding& finding, TrustedUser user) {
+                                            const Finding& finding, const Judged& judged) {
   const std::string& path = chain[index].path;
   switch (finding.how) {
     case Finding::How::kOwner:
       return {Words("is owned by ", Named(finding.who)),
-              Words("icacls ", Quoted{path}, " /setowner *", SidText(user.sid))};
+              Words("icacls ", Quoted{path}, " /setowner *", SidText(judged.user), " mends that")};
     case Finding::How::kNullDacl:
+      // A FAT or exFAT drive keeps no access lists at all, which icacls cannot change.
+      if (!judged.drive_keeps_permissions) {
+        return {
+            "may be changed by anybody, as its drive keeps no permissions (FAT or exFAT, say)",
+            "keep the registry on an NTFS drive, or name the runtime with VR_OVERRIDE=<folder>"};
+      }
       return {"may be changed by Everyone, as it has no access list (a NULL DACL)",
-              Words("icacls ", Quoted{path}, " /reset")};
+              Words("icacls ", Quoted{path}, " /reset mends that")};
     case Finding::How::kEntries:
     case Finding::How::kNothing:
       break;
@@ -350,7 +356,7 @@ std::pair<std::string, std::string> Explain(std::span<const SecuredObject> chain
   Mend mend = MendOfEntries(chain, index, finding);
   return {Words("may be changed by ", Named(finding.who), " (", RightsInWords(finding.rights),
                 "), which ", mend.origin),
-          std::move(mend.commands)};
+          mend.commands + " mends that"};
 }
 
 using UniqueHandle = std::unique_ptr<void, decltype(&::CloseHandle)>;
@@ -469,31 +475,32 @@ class Chain {
 
 }  // namespace
 
-FileTrust JudgeRegistry(std::span<const SecuredObject> chain, std::size_t checked, PSID user) {
+FileTrust JudgeRegistry(std::span<const SecuredObject> chain, const Judged& judged) {
   FileTrust trust;
-  for (std::size_t index = 0; index < std::min(checked, chain.size()); ++index) {
+  const PSID user = judged.user;
+  for (std::size_t index = 0; index < std::min(judged.checked, chain.size()); ++index) {
     if (chain[index].descriptor == nullptr) {
       continue;
     }
     const Findings found =
         Examine(chain[index].descriptor, index == 0 ? kFileChange : kFolderReplace, {user});
     if (found.broad.how != Finding::How::kNothing) {
-      const auto [what, commands] = Explain(chain, index, found.broad, {user});
+      const auto [what, remedy] = Explain(chain, index, found.broad, judged);
       trust.distrust = Words(
           index == 0 ? "it " : Words("the folder ", Quoted{chain[index].path}, " on its path "),
-          what, ": ", commands, " mends that");
+          what, ": ", remedy);
       trust.warning.clear();
       return trust;
     }
     if (found.other.how != Finding::How::kNothing && trust.warning.empty()) {
-      const auto [what, commands] = Explain(chain, index, found.other, {user});
+      const auto [what, remedy] = Explain(chain, index, found.other, judged);
       trust.warning = Words(index == 0 ? "the registry file "
                                        : Words("the folder ", Quoted{chain[index].path},
                                                " on the registry file's path "),
                             what,
                             "; the registry is read all the same, as that may be an account of the "
                             "same person: if it is not, ",
-                            commands, " mends that");
+                            remedy);
     }
   }
   return trust;
@@ -537,16 +544,22 @@ FileTrust TrustOfOpenFile(HANDLE file) {
       break;
     }
   }
-  const std::size_t checked = chain.objects().size();
-  if (const FileTrust trust = JudgeRegistry(chain.objects(), checked, user);
+  Judged judged{.checked = chain.objects().size(), .user = user};
+  if (const FileTrust trust = JudgeRegistry(chain.objects(), judged);
       trust.distrust.empty() && trust.warning.empty()) {
     return {};
   }
-  // The sentence may name where an inherited entry is set, above the folders checked.
+  // The sentence may name where an inherited entry is set, above the folders checked, and what
+  // the drive keeps.
   while (up()) {
     add_folder();
   }
-  return JudgeRegistry(chain.objects(), checked, user);
+  DWORD drive_flags = 0;
+  judged.drive_keeps_permissions =
+      !::GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &drive_flags, nullptr,
+                                       0) ||
+      (drive_flags & FILE_PERSISTENT_ACLS) != 0;
+  return JudgeRegistry(chain.objects(), judged);
 }
 
 bool BroadGroupMayChangeOpenFolder(HANDLE folder) {

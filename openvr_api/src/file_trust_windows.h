@@ -25,13 +25,20 @@ struct FileTrust {
   std::string warning;   // a line for the trace when only another account may: it is still read
 };
 
-// The rule on the registry file (chain[0]) and the folders above it (chain[1], ...), of which the
-// first `checked` count; the folders beyond are looked at only to tell where an inherited entry
-// is set. user is the process's user. A broad group (Everyone, Authenticated Users, Users,
-// Guests, ANONYMOUS LOGON) that owns one of them, or may change the file or replace it through a
-// folder, distrusts it: anybody could choose the runtime. Another account gives a warning only,
-// as it may well be the same person's.
-FileTrust JudgeRegistry(std::span<const SecuredObject> chain, std::size_t checked, PSID user);
+// How the chain is judged: how many of its objects are checked (the folders beyond are looked at
+// only to tell where an inherited entry is set), the process's user, and whether the drive keeps
+// permissions at all.
+struct Judged {
+  std::size_t checked;
+  PSID user;
+  bool drive_keeps_permissions = true;
+};
+
+// The rule on the registry file (chain[0]) and the folders above it (chain[1], ...). A broad group
+// (Everyone, Authenticated Users, Users, Guests, ANONYMOUS LOGON) that owns one of them, or may
+// change the file or replace it through a folder, distrusts it: anybody could choose the runtime.
+// Another account gives a warning only, as it may well be the same person's.
+FileTrust JudgeRegistry(std::span<const SecuredObject> chain, const Judged& judged);
 
 // Whether a broad group may change what is in a folder (add, delete or re-permission entries),
 // delete or re-permission it, or owns it.

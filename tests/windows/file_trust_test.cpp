@@ -98,6 +98,7 @@ struct Case {
   std::size_t checked;
   std::string distrust;
   std::string warning;
+  bool drive_keeps_permissions = true;
 };
 
 // What the trace shows of the paths: backslashes doubled, as in JSON.
@@ -165,6 +166,11 @@ std::vector<Case> Cases() {
            "icacls " +
            kLocal + " /reset mends that",
        ""},
+      {"a drive that keeps no permissions (FAT), where icacls can change nothing",
+       InProfile({.file = kNullDacl}), kProfileChecked,
+       "it may be changed by anybody, as its drive keeps no permissions (FAT or exFAT, say): keep "
+       "the registry on an NTFS drive, or name the runtime with VR_OVERRIDE=<folder>",
+       "", false},
       {"a registry owned by ANONYMOUS LOGON, as Wine shows another Unix user's file",
        InProfile({.file = L"O:AND:" + kInheritedFileEntries}), kProfileChecked,
        "it is owned by ANONYMOUS LOGON: icacls " + kFile +
@@ -303,7 +309,10 @@ int main() {
       descriptors.push_back(Descriptor(object.sddl));
       chain.push_back({object.path, descriptors.back().get(), object.drive_root});
     }
-    const FileTrust trust = JudgeRegistry(chain, test.checked, user);
+    const FileTrust trust =
+        JudgeRegistry(chain, {.checked = test.checked,
+                              .user = user,
+                              .drive_keeps_permissions = test.drive_keeps_permissions});
     passed = Expect(test.name, "distrust", test.distrust, trust.distrust) && passed;
     passed = Expect(test.name, "warning", test.warning, trust.warning) && passed;
   }
