@@ -180,7 +180,10 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 SRWLOCK diagnostics_lock = SRWLOCK_INIT;
 
 // Writes to the console as text, so that it shows whatever the console's code page; elsewhere
-// (a file, a pipe) as UTF-8 bytes.
+// (a file, a pipe) as UTF-8 bytes. A pipe whose reader has stopped reading holds the write up:
+// Windows has no way to write to a pipe without waiting that leaves the pipe as it is for its
+// other users, and the free space it reports shrinks while a reader waits, so checking it would
+// drop lines that a reader wants.
 void WriteToStandardError(std::string_view utf8_line) {
   const HANDLE standard_error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (standard_error == nullptr || standard_error == INVALID_HANDLE_VALUE) {
