@@ -150,6 +150,7 @@ class FolderWatch {
 struct PathType {
   std::optional<FileType> type;
   SystemError error;
+  bool missing = false;  // nothing is there: it, or a folder on the way, does not exist
 };
 PathType TypeOfPath(const std::string& path);
 

@@ -49,6 +49,9 @@ FileType TypeOf(mode_t mode) {
 
 SystemError LastError() { return SystemError{static_cast<unsigned long>(errno)}; }
 
+// Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
 // The text of either strerror_r: glibc's returns it, the POSIX one (musl's) fills the buffer.
 [[maybe_unused]] const char* ErrorText(const char* returned_text, const char* /*buffer*/) {
   return returned_text;
@@ -158,7 +161,7 @@ std::optional<FileRead> WhyNotRead(const FileDescriptor& file, struct stat& stat
                                    bool privileged) {
   if (!file) {
     const SystemError error = LastError();
-    const bool missing = error.code == ENOENT || error.code == ENOTDIR;
+    const bool missing = IsMissing(static_cast<int>(error.code));
     return FileRead{.result = missing ? FileRead::Result::kMissing : FileRead::Result::kUnreadable,
                     .error = error};
   }
@@ -478,11 +481,11 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
 // AT_EACCESS), so that its answer never tells that user what lies where they cannot look.
 PathType TypeOfPath(const std::string& path) {
   if (RunsWithMoreRightsThanItsUser() && ::faccessat(AT_FDCWD, path.c_str(), F_OK, 0) != 0) {
-    return PathType{.type = std::nullopt, .error = LastError()};
+    return PathType{.type = std::nullopt, .error = LastError(), .missing = IsMissing(errno)};
   }
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    return PathType{.type = std::nullopt, .error = LastError()};
+    return PathType{.type = std::nullopt, .error = LastError(), .missing = IsMissing(errno)};
   }
   return PathType{.type = TypeOf(status.st_mode), .error = {}};
 }

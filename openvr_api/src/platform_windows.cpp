@@ -146,10 +146,15 @@ FileType TypeOfOpenFile(HANDLE file) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
+bool IsMissing(SystemError error) {
+  return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
+}
+
 // Why a file could not be opened for reading: nothing there, or something that is not a
 // regular file (a directory cannot be opened for reading), or the error.
 FileRead OpenFailure(const std::string& path, SystemError error) {
-  if (error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND) {
+  if (IsMissing(error)) {
     return {.result = FileRead::Result::kMissing, .error = error};
   }
   if (const PathType found = TypeOfPath(path); found.type && found.type != FileType::kRegularFile) {
@@ -429,7 +434,8 @@ PathType TypeOfPath(const std::string& path) {
   // FILE_FLAG_BACKUP_SEMANTICS is needed to open a directory; access 0 asks for attributes only.
   const UniqueHandle handle = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
   if (!handle) {
-    return PathType{.type = std::nullopt, .error = LastError()};
+    const SystemError error = LastError();
+    return PathType{.type = std::nullopt, .error = error, .missing = IsMissing(error)};
   }
   return PathType{.type = TypeOfOpenFile(handle.get()), .error = {}};
 }

@@ -98,7 +98,7 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
     if (!entry.IsPath()) {
       trace.Line("entry ", i + 1, " is ", entry.kind, ", not a path");
     } else if (const std::optional<std::string> refusal =
-                   WhyNotARuntimeFolder(entry.path, PathSource::kRegistry)) {
+                   WhyNotARuntimeFolder(entry.path, PathSource::kLaterEntry)) {
       trace.Line("entry ", i + 1, " ", Quoted{entry.path}, " ", *refusal);
     } else {
       trace.Line("entry ", i + 1, " ", Quoted{entry.path},

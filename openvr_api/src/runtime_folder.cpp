@@ -149,6 +149,14 @@ std::optional<std::string> ReasonToRefuse(const std::string& path, PathSource so
       "is not an existing directory: " + platform::SystemErrorAt(path, found.error);
   if (const std::string_view variable = VariableIn(path); !variable.empty()) {
     Append(missing, Words("; ", NotExpanded(variable, source)));
+  } else if (found.missing && source == PathSource::kRegistry) {
+    Append(missing,
+           "; the runtime may have moved or been uninstalled since it registered: register it "
+           "again, or name its folder with VR_OVERRIDE=<folder>");
+  } else if (found.missing && source == PathSource::kOverride) {
+    Append(missing,
+           "; VR_OVERRIDE must name the runtime's folder: correct it, or unset it so "
+           "that the registry is read");
   }
   return missing;
 }
@@ -181,7 +189,7 @@ std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSou
   // JSON text holds a control character in a string only through an escape, which a Windows
   // path with single backslashes makes.
   if (const std::string_view escape = EscapeInPath(path);
-      refusal && source == PathSource::kRegistry && !escape.empty() &&
+      refusal && source != PathSource::kOverride && !escape.empty() &&
       LooksLikeAWindowsPath(path)) {
     Append(*refusal, Words("; in JSON, ", escape,
                            ": a Windows path needs \\\\ between its folders, as in "

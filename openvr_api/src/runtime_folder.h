@@ -14,8 +14,9 @@ namespace openvr_api {
 // What a path names, in words: "a regular file", "a directory", ...
 std::string_view FileTypeInWords(platform::FileType type);
 
-// Where a runtime path came from: the advice for a refused one depends on it.
-enum class PathSource { kOverride, kRegistry };
+// Where a runtime path came from: the advice for a refused one depends on it. The registry's later
+// entries get none of their own: the first one's covers them.
+enum class PathSource { kOverride, kRegistry, kLaterEntry };
 
 // Why path cannot be the runtime's folder, in words that follow the quoted path on the trace
 // ("is not an absolute path, so it is refused: ..."), or nullopt when it can: it is absolute,

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "is refused: it is a Windows path, which this system cannot use"},
         OverrideCase{"MissingFolderIsNoRuntime", "{root}/missing", std::nullopt,
                      "the runtime path \"{root}/missing\" is not an existing directory: No such "
-                     "file or directory\nopenvr_api: no runtime found\n"},
+                     "file or directory; VR_OVERRIDE must name the runtime's folder: correct it, "
+                     "or unset it so that the registry is read\nopenvr_api: no runtime found\n"},
         OverrideCase{"RegularFileIsNoRuntime", "{root}/file", std::nullopt,
                      "the runtime path \"{root}/file\" is a regular file, not a directory"},
         OverrideCase{"ControlCharactersAreEscaped", "{root}/a\tb\x1b[31m\"\\\x7f\xff", std::nullopt,

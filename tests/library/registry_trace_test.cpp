@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
              "openvr_api: the registry file lists 4 more runtimes, which are never used in "
              "place of the first",
              "openvr_api: entry 2 \"{root}/gone\" is not an existing directory: No such "
-             "file or directory",
+             "file or directory\n",
              "openvr_api: entry 3 \"{runtime}\" exists: remove the entries before it, or "
              "register that runtime again",
              "openvr_api: entry 4 is a number, not a path",
