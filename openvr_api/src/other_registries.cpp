@@ -50,13 +50,15 @@ void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {
   const std::string with_txt = Words(name, ".txt");
   for (const std::string& found : platform::FolderNames(registry_path.substr(0, separator))) {
     const bool txt_added = SameButForCase(found, with_txt);
+    // Windows hides known extensions, so that the .txt an editor adds goes unseen there.
+    const bool txt_hidden = txt_added && platform::kWindows;
     const bool other_case = SameButForCase(found, name);
     if (txt_added || other_case || SameButForCase(found, "openvrpaths.json")) {
       trace.Line("the registry's folder holds ", Quoted{found}, " instead",
-                 txt_added    ? ", whose .txt an editor adds while file extensions are hidden"
+                 txt_hidden   ? ", whose .txt an editor adds while file extensions are hidden"
                  : other_case ? ", in other letter case"
                               : "",
-                 ": rename it ", Quoted{name}, txt_added ? " with file extensions shown" : "");
+                 ": rename it ", Quoted{name}, txt_hidden ? " with file extensions shown" : "");
     }
   }
 }

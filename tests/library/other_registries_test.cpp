@@ -129,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
              "openvr_api: the registry's folder holds \"openvrpaths.json\" instead: "
              "rename it \"openvrpaths.vrpath\"\n"
              "openvr_api: the registry's folder holds \"openvrpaths.vrpath.txt\" "
-             "instead, whose .txt an editor adds while file extensions are hidden: "
-             "rename it \"openvrpaths.vrpath\" with file extensions shown\n"
+             "instead: rename it \"openvrpaths.vrpath\"\n"
              "openvr_api: no runtime found\n"},
             {".bak"}},
         OtherRegistriesCase{"NoNearMissBesideTheRegistry",
@@ -229,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
             {{kInActiveVersion + "/bin/launcher", ""}},
             kNamingTheOldVersion,
             {"openvr_api: the runtime path \"{home}/" + kInOldVersion +
-             "\" is not an existing directory: No such file or directory\n"
+             "\" is not an existing directory: No such file or directory; the runtime may have "
+             "moved or been uninstalled since it registered: register it again, or name its "
+             "folder with VR_OVERRIDE=<folder>\n"
              "openvr_api: the runtime path \"{home}/" +
              kInOldVersion +
              "\" was in a Flatpak deployment that an update removed; the deployment now active "
