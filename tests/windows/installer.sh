@@ -9,12 +9,15 @@
 # installed and upgraded in place, and an uninstall again. After each step the installation
 # folder, the system PATH and the entries among installed programs must be what that step
 # leaves; cmd must find the tool by name after the install, and not after the uninstall.
-set -euo pipefail
+set -Eeuo pipefail
 : "${EMULATOR:?}" "${INSTALLER:?}" "${OLDER_INSTALLER:?}"
 # shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 # shellcheck source=../support/failures.sh
 source "$(dirname "$0")/../support/failures.sh"
+
+# Wine's own messages are off: a command that fails outside a check must say where it failed.
+trap 'echo "FAIL: ${BASH_SOURCE[0]##*/} line $LINENO: $BASH_COMMAND exited with $?" >&2' ERR
 
 # Windows looks for programs in the working folder first: run where there are none.
 work=$(mktemp -d)
@@ -72,13 +75,26 @@ expect_no_folder() {
     fail "$1: $install_dir remains, holding: $(ls -A "$install_dir_unix" | tr '\n' ' ')"
 }
 
+# query_registry <step> <reg query arguments...>: reg query's output, without CRs, in
+# $work/registry; a failed query is a failed check of <step>, and returns 1.
+query_registry() {
+  local step=$1 status=0
+  shift
+  "$EMULATOR" reg query "$@" >"$work/registry" 2>"$work/registry.err" || status=$?
+  if [[ "$status" != 0 ]]; then
+    fail "$step: reg query $* exited with $status: $(cat "$work/registry" "$work/registry.err")"
+    return 1
+  fi
+  sed -i 's/\r$//' "$work/registry"
+}
+
 # expect_path_entries <step> <count>: how often the system PATH names the installation folder
 # (Windows Installer writes it with a final backslash).
 expect_path_entries() {
-  local output value count
-  output=$("$EMULATOR" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
-    /v PATH | tr -d '\r')
-  value=$(sed -n 's/^    PATH    REG_[A-Z_]*    //p' <<<"$output")
+  local value count
+  query_registry "$1" 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
+    /v PATH || return 0
+  value=$(sed -n 's/^    PATH    REG_[A-Z_]*    //p' "$work/registry")
   count=$(tr ';' '\n' <<<"$value" | grep -Fxc -e "$install_dir" -e "$install_dir\\" || true)
   [[ "$count" == "$2" ]] || fail "$1: the system PATH names $install_dir $count times, not $2: $value"
 }
@@ -86,9 +102,8 @@ expect_path_entries() {
 # expect_programs <step> [<version>]: the installed programs named vr-runtime-path, one line
 # each ("<version> by <publisher>"), are exactly the one of that version, or none.
 expect_programs() {
-  local output found expected=""
-  output=$("$EMULATOR" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s |
-    tr -d '\r')
+  local found expected=""
+  query_registry "$1" 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s || return 0
   found=$(awk '
     function flush() {
       if (name == "vr-runtime-path") print version " by " publisher
@@ -102,7 +117,7 @@ expect_programs() {
     $1 == "DisplayName" { name = value }
     $1 == "DisplayVersion" { version = value }
     $1 == "Publisher" { publisher = value }
-    END { flush() }' <<<"$output")
+    END { flush() }' "$work/registry")
   [[ $# -lt 2 ]] || expected="$2 by $publisher"
   [[ "$found" == "$expected" ]] ||
     fail "$1: installed programs named vr-runtime-path: '$found', expected '$expected'"
