@@ -76,13 +76,21 @@ expect_no_folder() {
 }
 
 # query_registry <step> <reg query arguments...>: reg query's output, without CRs, in
-# $work/registry; a failed query is a failed check of <step>, and returns 1.
+# $work/registry; a query that still fails on its third try is a failed check of <step>, and
+# returns 1. Under load, a query made just after msiexec returned has failed, rarely (reg
+# prints its error on standard output): Windows Installer's service may still be at work.
 query_registry() {
-  local step=$1 status=0
+  local step=$1 status try
   shift
-  "$EMULATOR" reg query "$@" >"$work/registry" 2>"$work/registry.err" || status=$?
+  for try in 1 2 3; do
+    status=0
+    "$EMULATOR" reg query "$@" >"$work/registry" 2>&1 || status=$?
+    [[ "$status" != 0 ]] || break
+    echo "$step: reg query $* exited with $status on try $try: $(cat "$work/registry")" >&2
+    sleep 1
+  done
   if [[ "$status" != 0 ]]; then
-    fail "$step: reg query $* exited with $status: $(cat "$work/registry" "$work/registry.err")"
+    fail "$step: reg query $* failed three times"
     return 1
   fi
   sed -i 's/\r$//' "$work/registry"
