@@ -20,7 +20,11 @@ void WriteRegistry(const std::filesystem::path& config_folder, std::string_view 
 }
 
 void SetRegistryTimes(const std::filesystem::path& config_folder, std::chrono::seconds offset) {
-  const timespec when{.tv_sec = std::time(nullptr) + offset.count(), .tv_nsec = 0};
+  // Now to the nanosecond: truncated to the second, "a second ahead" would be anywhere up to a
+  // second ahead, and behind the clock a moment later.
+  timespec when{};
+  ::clock_gettime(CLOCK_REALTIME, &when);
+  when.tv_sec += offset.count();
   const timespec times[2] = {when, when};
   for (const std::filesystem::path& path :
        {RegistryIn(config_folder), config_folder / "openvr", config_folder}) {
