@@ -13,6 +13,7 @@
 
 #include "platform.h"
 #include "text.h"
+#include "unique_handle_windows.h"
 #include "utf16_windows.h"
 
 namespace openvr_api::platform {
@@ -359,7 +360,6 @@ std::pair<std::string, std::string> Explain(std::span<const SecuredObject> chain
           mend.commands + " mends that"};
 }
 
-using UniqueHandle = std::unique_ptr<void, decltype(&::CloseHandle)>;
 using UniqueDescriptor = std::unique_ptr<void, decltype(&::LocalFree)>;
 
 UniqueDescriptor DescriptorOf(HANDLE handle) {
@@ -373,10 +373,9 @@ UniqueDescriptor DescriptorOf(HANDLE handle) {
 }
 
 UniqueHandle OpenFolder(const std::wstring& path, DWORD access) {
-  const HANDLE folder =
-      ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  return UniqueHandle(folder == INVALID_HANDLE_VALUE ? nullptr : folder, &::CloseHandle);
+  return OwnHandle(::CreateFileW(path.c_str(), access,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // The path of an open file or folder as the system finds it, links followed: \\?\C:\..., or
@@ -437,7 +436,7 @@ std::string AsWritten(std::wstring_view path) {
 std::optional<std::wstring> ProfileFolder() {
   const std::optional<std::string> home = HomeFolder();
   const std::optional<std::wstring> wide = home ? ToWide(*home) : std::nullopt;
-  const UniqueHandle folder = wide ? OpenFolder(*wide, 0) : UniqueHandle(nullptr, &::CloseHandle);
+  const UniqueHandle folder = wide ? OpenFolder(*wide, 0) : OwnHandle(nullptr);
   return folder ? FinalPath(folder.get()) : std::nullopt;
 }
 

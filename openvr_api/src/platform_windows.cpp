@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <ratio>
 #include <span>
 #include <string>
@@ -22,18 +21,13 @@
 #include "platform_windows.h"
 #include "read_to_end.h"
 #include "reparse_point_windows.h"
+#include "unique_handle_windows.h"
 #include "utf16_windows.h"
 
 namespace openvr_api::platform {
 namespace {
 
-using UniqueHandle = std::unique_ptr<void, decltype(&::CloseHandle)>;
-
 SystemError LastError() { return SystemError{::GetLastError()}; }
-
-UniqueHandle OwnHandle(HANDLE handle) {
-  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle, &::CloseHandle);
-}
 
 // \\?\ (verbatim) and \\.\ (device) paths go to the system as they are.
 bool IsDeviceOrVerbatimPath(std::wstring_view path) {
@@ -126,6 +120,16 @@ FallbackFolder KnownFolder(REFKNOWNFOLDERID id, const char* source) {
   return fallback;
 }
 
+// The folder that variable names when it is absolute, else the shell's known folder.
+std::optional<std::string> VariableOrKnownFolder(const char* variable, REFKNOWNFOLDERID id,
+                                                 const char* source) {
+  if (std::optional<std::string> folder = EnvironmentVariable(variable);
+      folder && IsAbsolutePath(*folder)) {
+    return folder;
+  }
+  return KnownFolder(id, source).base;
+}
+
 FileType TypeOfOpenFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileInformationByHandle(file, &information) &&
@@ -143,8 +147,6 @@ FileType TypeOfOpenFile(HANDLE file) {
       return FileType::kOther;
   }
 }
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
 bool IsMissing(SystemError error) {
@@ -267,11 +269,8 @@ FallbackFolder FallbackConfigFolder() {
 }
 
 std::optional<std::string> HomeFolder() {
-  if (std::optional<std::string> profile = EnvironmentVariable("USERPROFILE");
-      profile && IsAbsolutePath(*profile)) {
-    return profile;
-  }
-  return KnownFolder(FOLDERID_Profile, "the known folder for the user's profile").base;
+  return VariableOrKnownFolder("USERPROFILE", FOLDERID_Profile,
+                               "the known folder for the user's profile");
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
@@ -405,16 +404,17 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 bool IsAbsolutePath(std::string_view path) {
   // X:\... and \\server\share\... (\\?\... and \\.\... among them), a server and a share named;
   // "X:folder" and "\folder" depend on the current drive or its working directory.
-  if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSeparator(path[2])) {
+  if (path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsPathSeparator(path[2])) {
     return true;
   }
-  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) {
+  if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) {
     return false;
   }
   const std::string_view server_and_share = path.substr(2);
   const std::size_t server_end = server_and_share.find_first_of("\\/");
   return server_end != 0 && server_end != std::string_view::npos &&
-         server_end + 1 < server_and_share.size() && !IsSeparator(server_and_share[server_end + 1]);
+         server_end + 1 < server_and_share.size() &&
+         !IsPathSeparator(server_and_share[server_end + 1]);
 }
 
 // GetFullPathNameW, and so every file function, drops the last name's trailing spaces and dots;
@@ -484,11 +484,8 @@ std::optional<std::string> ProfilesFolder() {
 }
 
 std::optional<std::string> RoamingFolder() {
-  if (std::optional<std::string> roaming = EnvironmentVariable("APPDATA");
-      roaming && IsAbsolutePath(*roaming)) {
-    return roaming;
-  }
-  return KnownFolder(FOLDERID_RoamingAppData, "the known folder for roaming application data").base;
+  return VariableOrKnownFolder("APPDATA", FOLDERID_RoamingAppData,
+                               "the known folder for roaming application data");
 }
 
 // ntdll is in every process: looking it up loads nothing.
