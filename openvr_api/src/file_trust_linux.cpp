@@ -110,14 +110,15 @@ std::optional<std::string_view> ModesFromTheMount(const std::string& path) {
 }
 
 // What is walked: the registry's path as given, the home folder, and the links left to follow;
-// who walks it; and what it found. The group and the home folder's status are asked for once,
-// when first needed: the common path needs neither.
+// who walks it; and what it found. The group, the home folder's status and the user who started
+// root are asked for once, when first needed: the common path needs none of them.
 struct Walk {
   uid_t user;
   std::optional<gid_t> group;
   std::string registry;
   std::optional<std::string> home;  // as written, without a '/' at its end
   std::optional<std::optional<struct stat>> home_status;
+  std::optional<std::optional<InvokingUser>> invoker;
   int links_left;  // kMostLinksFollowed at first
   std::vector<std::string> distrust;
 };
@@ -138,6 +139,14 @@ const std::optional<struct stat>& HomeStatus(Walk& walk) {
                            : std::nullopt;
   }
   return *walk.home_status;
+}
+
+// The user who started this root process through sudo, pkexec or doas, if one did.
+const std::optional<InvokingUser>& InvokerOf(Walk& walk) {
+  if (!walk.invoker) {
+    walk.invoker = UserWhoStartedRoot();
+  }
+  return *walk.invoker;
 }
 
 // Whether the group of a file or folder is its owner's private one. This user's own group whose
@@ -178,7 +187,7 @@ std::optional<Reason> OwnerReason(const struct stat& status, bool strict, Walk& 
     return std::nullopt;
   }
   // Whoever ran sudo, pkexec or doas could run anything as root already.
-  const std::optional<InvokingUser> invoker = UserWhoStartedRoot();
+  const std::optional<InvokingUser>& invoker = InvokerOf(walk);
   if (invoker && invoker->id == owner) {
     return std::nullopt;
   }
@@ -225,9 +234,7 @@ std::vector<Reason> Reasons(const std::string& path, const struct stat& status, 
                        .command = "setfacl -b",
                        .advice = {}});
   }
-  // Only owners remove or rename files in a folder with the sticky bit, whoever else may write.
-  const bool sticky_folder = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
-  if (writers.group && !sticky_folder && !GroupIsPrivate(status, walk)) {
+  if (writers.group && !IsStickyFolder(status) && !GroupIsPrivate(status, walk)) {
     reasons.push_back(
         {.kind = Reason::Kind::kMode,
          .what = Words("may be changed by group ", status.st_gid, " (mode ", ModeInOctal(status),
@@ -342,6 +349,7 @@ std::vector<std::string> WhoElseMayChange(const std::string& path) {
             .registry = path,
             .home = HomeFolder(),
             .home_status = std::nullopt,
+            .invoker = std::nullopt,
             .links_left = kMostLinksFollowed,
             .distrust = {}};
   if (walk.home) {

@@ -10,11 +10,16 @@
 
 namespace openvr_api::platform {
 
+// Whether a folder has the sticky bit (as /tmp), so that only owners remove or rename its files,
+// whoever else may write it.
+inline bool IsStickyFolder(const struct stat& status) {
+  return S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
+}
+
 // Whether every user may change what is in a file or folder: write permission for others, but
-// for a folder with the sticky bit (as /tmp), where only owners remove or rename files.
+// for a sticky folder.
 inline bool MayBeWrittenByOthers(const struct stat& status) {
-  return (status.st_mode & S_IWOTH) != 0 &&
-         !(S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX));
+  return (status.st_mode & S_IWOTH) != 0 && !IsStickyFolder(status);
 }
 
 // Who besides this user and root may change the registry at path, a line for each file or folder
