@@ -29,16 +29,19 @@ std::string WhatItNames(const RegistryRead& read, PathSeenHere seen_here) {
       here && *here != runtime ? Words(Quoted{*here}, " ") : "", "as seen from here)");
 }
 
-void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view others,
-                        const Trace& trace) {
+std::vector<RegistryRead> TraceOwnRegistries(std::span<const OwnRegistry> found,
+                                             std::string_view others, const Trace& trace) {
+  std::vector<RegistryRead> reads;
   for (std::size_t i = 0; i < found.size() && i < kNamedRegistries; ++i) {
+    reads.push_back(ReadRegistryOnce(found[i].registry, platform::Trust::kNotNeeded));
     trace.Line("the ", Escaped{found[i].owner}, " has its own registry, ",
-               Quoted{found[i].registry}, ", ", WhatItNames(found[i].registry));
+               Quoted{found[i].registry}, ", ", WhatItNames(reads.back()));
   }
   if (found.size() > kNamedRegistries) {
     trace.Line("and ", found.size() - kNamedRegistries, " more ", others,
                " have registries of their own");
   }
+  return reads;
 }
 
 void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {

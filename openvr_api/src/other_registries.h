@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "registry_read.h"
 #include "sandbox.h"
@@ -44,9 +45,10 @@ struct OwnRegistry {
 
 // Names each registry found with what it names, "the <owner> has its own registry, ...": the
 // first kNamedRegistries, and how many more there are, as "and N more <others> have ...".
+// Returns the reads of those named, in order.
 inline constexpr std::size_t kNamedRegistries = 8;
-void TraceOwnRegistries(std::span<const OwnRegistry> found, std::string_view others,
-                        const Trace& trace);
+std::vector<RegistryRead> TraceOwnRegistries(std::span<const OwnRegistry> found,
+                                             std::string_view others, const Trace& trace);
 
 // When the registry at registry_path does not exist, but its folder holds a file of a close name,
 // names that file and says to rename it: the name with .txt added, as an editor saves it while

@@ -109,10 +109,8 @@ void TraceSandboxedApplications(std::span<const OwnRegistry> found,
   if (found.empty()) {
     return;
   }
-  TraceOwnRegistries(found, "sandboxed applications", trace);
-  for (const OwnRegistry& own : found.first(std::min(found.size(), kNamedRegistries))) {
-    if (const std::optional<std::string> runtime =
-            FirstRuntime(ReadRegistryOnce(own.registry, platform::Trust::kNotNeeded))) {
+  for (const RegistryRead& read : TraceOwnRegistries(found, "sandboxed applications", trace)) {
+    if (const std::optional<std::string> runtime = FirstRuntime(read)) {
       TraceRemovedDeployment(*runtime, trace);
     }
   }
