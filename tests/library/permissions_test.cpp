@@ -19,6 +19,7 @@
 
 #include "case_name.h"
 #include "process.h"
+#include "registry_file.h"
 #include "temporary_folder.h"
 #include "text_expectations.h"
 
@@ -52,7 +53,7 @@ class Layout {
   Layout() : user_(::geteuid() == 0 ? kTestUser : ::geteuid()) {
     std::filesystem::permissions(root(), std::filesystem::perms(0755));
     std::filesystem::create_directories(root() / "runtime");
-    WriteFile(registry(), R"({ "runtime": [ ")" + runtime() + R"(" ], "version": 1 })");
+    WriteFile(registry(), RegistryNaming(runtime()));
     environment_ = {{"HOME", home()}, {"OPENVR_API_DEBUG", "1"}};
     for (const std::string& path : {home(), config(), openvr(), registry()}) {
       Chmod(path, path == registry() ? 0644 : 0755);
@@ -270,6 +271,19 @@ void AclOrSkip(Layout& layout, const std::string& path, const std::string& entry
   }
 }
 
+// Puts a registry naming the runtime on an NTFS image mounted at {root}/drive, its files owned by
+// owner and its modes made with umask, and points XDG_CONFIG_HOME there; or skips the case where
+// no such image can be mounted.
+void RegistryOnNtfsOrSkip(Layout& layout, uid_t owner, const std::string& umask) {
+  const std::string drive = (layout.root() / "drive").string();
+  if (::geteuid() != 0 || !layout.MountNtfs(drive, owner, umask)) {
+    GTEST_SKIP() << "an NTFS image cannot be mounted here: needs root, mkntfs and ntfs-3g "
+                    "(package ntfs-3g) and FUSE";
+  }
+  WriteFile(drive + "/config/openvr/openvrpaths.vrpath", RegistryNaming(layout.runtime()));
+  layout.Set("XDG_CONFIG_HOME", drive + "/config");
+}
+
 const std::string kNotTrusted = "openvr_api: the registry file is not trusted: ";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,8 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"LinkInAFolderOthersMayWrite",
                        [](Layout& l) {
                          const std::string system = (l.root() / "system").string();
-                         WriteFile(system + "/openvrpaths.vrpath",
-                                   R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+                         WriteFile(system + "/openvrpaths.vrpath", RegistryNaming(l.runtime()));
                          std::filesystem::remove(l.registry());
                          std::filesystem::create_symlink(system + "/openvrpaths.vrpath",
                                                          l.registry());
@@ -489,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(
                          std::filesystem::remove_all(l.config());
                          l.Chmod(l.home(), 0775);
                          AclOrSkip(l, l.home(), "d:u:{other}:rx");
-                         WriteFile(l.registry(), R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+                         WriteFile(l.registry(), RegistryNaming(l.runtime()));
                          for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
                            l.Chown(path, l.user());
                          }
@@ -503,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
               l.Chmod(l.home(), 0775);
               l.Chown(l.home(), l.user(), 100);
               AclOrSkip(l, l.home(), "d:u:{other}:rx");
-              WriteFile(l.registry(), R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
+              WriteFile(l.registry(), RegistryNaming(l.runtime()));
               for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
                 l.Chown(path, l.user(), 100);
               }
@@ -523,16 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Modes that come from the mount: chmod cannot mend them.
         PermissionCase{
             "NtfsMountedForEveryoneToWrite",
-            [](Layout& l) {
-              const std::string drive = (l.root() / "drive").string();
-              if (::geteuid() != 0 || !l.MountNtfs(drive, l.user(), "000")) {
-                GTEST_SKIP() << "an NTFS image cannot be mounted here: needs root, "
-                                "mkntfs and ntfs-3g (package ntfs-3g) and FUSE";
-              }
-              WriteFile(drive + "/config/openvr/openvrpaths.vrpath",
-                        R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
-              l.Set("XDG_CONFIG_HOME", drive + "/config");
-            },
+            [](Layout& l) { RegistryOnNtfsOrSkip(l, l.user(), "000"); },
             std::nullopt,
             {kNotTrusted + "it may be changed by any user (mode 0777): on this FUSE file "
                            "system the modes come from how it is mounted (its umask, "
@@ -544,16 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"chmod o-w"}},
         // The owner comes from the mount too: chown cannot mend it.
         PermissionCase{"NtfsMountedForAnotherUser",
-                       [](Layout& l) {
-                         const std::string drive = (l.root() / "drive").string();
-                         if (::geteuid() != 0 || !l.MountNtfs(drive, l.other(), "022")) {
-                           GTEST_SKIP() << "an NTFS image cannot be mounted here: needs root, "
-                                           "mkntfs and ntfs-3g (package ntfs-3g) and FUSE";
-                         }
-                         WriteFile(drive + "/config/openvr/openvrpaths.vrpath",
-                                   R"({ "runtime": [ ")" + l.runtime() + R"(" ] })");
-                         l.Set("XDG_CONFIG_HOME", drive + "/config");
-                       },
+                       [](Layout& l) { RegistryOnNtfsOrSkip(l, l.other(), "022"); },
                        std::nullopt,
                        {kNotTrusted + "it is owned by user {other}, not by this user ({user}) or "
                                       "root: on this FUSE file system the owner comes from how it "
