@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "filled_text_windows.h"
 #include "platform.h"
 #include "text.h"
 #include "unique_handle_windows.h"
@@ -382,19 +383,11 @@ UniqueHandle OpenFolder(const std::wstring& path, DWORD access) {
 // \\?\UNC\server\share\..., or \\?\Volume{...}\... for a volume without a drive letter.
 std::optional<std::wstring> FinalPath(HANDLE handle) {
   for (const DWORD volume : {DWORD{VOLUME_NAME_DOS}, DWORD{VOLUME_NAME_GUID}}) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-      const DWORD length =
-          ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                      static_cast<DWORD>(FILE_NAME_NORMALIZED) | volume);
-      if (length == 0) {
-        break;
-      }
-      if (length < path.size()) {
-        path.resize(length);
-        return path;
-      }
-      path.resize(length);  // the size needed, its terminating NUL included
+    if (std::optional<std::wstring> path = FilledText([handle, volume](WCHAR* buffer, DWORD size) {
+          return ::GetFinalPathNameByHandleW(handle, buffer, size,
+                                             static_cast<DWORD>(FILE_NAME_NORMALIZED) | volume);
+        })) {
+      return path;
     }
   }
   return std::nullopt;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "file_trust_windows.h"
+#include "filled_text_windows.h"
 #include "platform.h"
 #include "platform_windows.h"
 #include "read_to_end.h"
@@ -46,27 +47,17 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   if (IsDeviceOrVerbatimPath(*wide_path)) {
     return wide_path;
   }
-  std::wstring full_path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFullPathNameW(
-        wide_path->c_str(), static_cast<DWORD>(full_path.size()), full_path.data(), nullptr);
-    if (length == 0) {
-      return std::nullopt;
-    }
-    if (length < full_path.size()) {
-      full_path.resize(length);
-      break;
-    }
-    full_path.resize(length);  // the size needed, its terminating NUL included
-  }
+  std::optional<std::wstring> full_path = FilledText([&wide_path](WCHAR* buffer, DWORD size) {
+    return ::GetFullPathNameW(wide_path->c_str(), size, buffer, nullptr);
+  });
   // Forward slashes become backslashes: //./C:/x is a device path too, not a server's share.
-  if (IsDeviceOrVerbatimPath(full_path)) {
+  if (!full_path || IsDeviceOrVerbatimPath(*full_path)) {
     return full_path;
   }
-  if (full_path.starts_with(LR"(\\)")) {
-    return LR"(\\?\UNC\)" + full_path.substr(2);
+  if (full_path->starts_with(LR"(\\)")) {
+    return LR"(\\?\UNC\)" + full_path->substr(2);
   }
-  return LR"(\\?\)" + full_path;
+  return LR"(\\?\)" + *full_path;
 }
 
 // Opens a file or directory for reading its attributes and contents; symbolic links and
