@@ -182,9 +182,11 @@ std::string FilesLookedAt(const std::string& log, std::map<std::string, std::str
     GTEST_SKIP() << "strace is not installed, or would trace the emulator";                 \
   }
 
-// With the trace off none of the parts is looked at; with it on, each of them is.
-void ExpectLookedAtOnlyWhenTraced(const std::string& log, std::map<std::string, std::string> env,
-                                  int exit_status, const std::vector<std::string>& parts) {
+// With the trace off none of the parts is looked at; with it on, each of them is. Returns what
+// was looked at with the trace off.
+std::string ExpectLookedAtOnlyWhenTraced(const std::string& log,
+                                         std::map<std::string, std::string> env, int exit_status,
+                                         const std::vector<std::string>& parts) {
   const std::string silent = FilesLookedAt(log + ".silent", env, exit_status);
   env["OPENVR_API_DEBUG"] = "1";
   const std::string traced = FilesLookedAt(log + ".traced", env, exit_status);
@@ -192,6 +194,7 @@ void ExpectLookedAtOnlyWhenTraced(const std::string& log, std::map<std::string, 
     EXPECT_EQ(silent.find(part), std::string::npos) << part << " looked at:\n" << silent;
     EXPECT_NE(traced.find(part), std::string::npos) << part << " not looked at:\n" << traced;
   }
+  return silent;
 }
 
 TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
@@ -199,13 +202,12 @@ TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
   std::filesystem::create_directories(home() + "/snap/example-launcher/current/.config/openvr");
   const std::map<std::string, std::string> environment = {
       {"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/nothing"}, {"SUDO_UID", "4242"}};
-  const std::string silent = FilesLookedAt(root() + "/silent.log", environment);
-  EXPECT_EQ(silent.find("/etc/passwd"), std::string::npos) << "looked at:\n" << silent;
-  ExpectLookedAtOnlyWhenTraced(
+  const std::string silent = ExpectLookedAtOnlyWhenTraced(
       root() + "/strace.log", environment, 1,
       {"/.var/app/org.example.Launcher/config/openvr",
        "/.var/app/org.example.Launcher/.config/openvr", "/snap", ".flatpak-info",
        home() + "/.openvr", home() + "/.config/openvr/openvrpaths.vrpath"});
+  EXPECT_EQ(silent.find("/etc/passwd"), std::string::npos) << "looked at:\n" << silent;
 }
 
 // A runtime in a Flatpak application's version that an update removed, and a registry that
