@@ -45,6 +45,12 @@ write_registry() { # JSON strings escape the backslashes of a Windows path
     "${1//\\/\\\\}" >"$registry"
   make_registry_old
 }
+# write_registry_naming_windows <Unix path>: a registry there that names C:\windows, a folder
+# that exists.
+write_registry_naming_windows() {
+  mkdir -p "$(dirname "$1")"
+  printf '{ "runtime": [ "C:\\\\windows" ] }' >"$1"
+}
 # Every case starts without a registry; the profile is shared by all cases.
 rm -f "$registry"
 
@@ -88,12 +94,6 @@ at_terminal() {
     status=$?
   perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[\d;?]*[A-Za-z]//g; s/\e\][^\a]*\a//g; s/\r//g' \
     "$work/terminal.raw" >"$work/terminal"
-}
-
-# The path through which Windows programs reach a Unix path: the Z: drive.
-windows_path() {
-  local path=${1//\//\\}
-  printf 'Z:%s' "$path"
 }
 
 # A value as the trace quotes it: backslashes doubled.
@@ -332,10 +332,7 @@ case "$case_name" in
     other_registry() {
       local made=$1 words
       shift
-      if [[ -n "$made" ]]; then
-        mkdir -p "$(dirname "$made")"
-        printf '{ "runtime": [ "C:\\\\windows" ] }' >"$made"
-      fi
+      [[ -z "$made" ]] || write_registry_naming_windows "$made"
       if [[ -d "$(dirname "$registry")" ]]; then
         touch -d '1 hour ago' "$(dirname "$registry")"
       fi
@@ -361,8 +358,7 @@ case "$case_name" in
     # Profiles of no account are passed over.
     users="$WINEPREFIX/drive_c/users"
     for no_account in Public Default; do
-      mkdir -p "$users/$no_account/AppData/Local/openvr"
-      printf '{ "runtime": [ "C:\\\\windows" ] }' >"$users/$no_account/AppData/Local/openvr/openvrpaths.vrpath"
+      write_registry_naming_windows "$users/$no_account/AppData/Local/openvr/openvrpaths.vrpath"
     done
     other_registry "$users/other/AppData/Local/openvr/openvrpaths.vrpath" \
       "the account other has its own registry, \"C:\\\\Users\\\\other\\\\AppData\\\\Local\\\\openvr\\\\openvrpaths.vrpath\", $names_windows"$'\r' \
@@ -406,8 +402,7 @@ case "$case_name" in
       "$(dirname "$registry")/openvrpaths.vrpath.txt"
     )
     for made in "${looked_for[@]}"; do
-      mkdir -p "$(dirname "$made")"
-      printf '{ "runtime": [ "C:\\\\windows" ] }' >"$made"
+      write_registry_naming_windows "$made"
     done
     # What the log shows of each: the files opened, the profiles and the registry's folder listed.
     # Wine's log doubles backslashes.

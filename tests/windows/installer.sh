@@ -29,9 +29,6 @@ install_dir_unix="$WINEPREFIX/drive_c/Program Files/vr-runtime-path"
 runtime='C:\VR\runtime'
 mkdir -p "$WINEPREFIX/drive_c/VR/runtime"
 
-# Wine's msiexec takes a Unix path that starts with "/" for an option: name files by drive Z:.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
 # property <package> <name>: a property of the package, from its Property table.
 property() {
   local table
@@ -50,7 +47,8 @@ publisher=$(property "$INSTALLER" Manufacturer)
 
 # msiexec_step <step> <arguments...>: Windows Installer, silent, with a verbose log in
 # <step>.log; expects the exit status $expected_status (0 unless set), and shows the log's end
-# when it differs.
+# when it differs. Wine's msiexec takes a Unix path that starts with "/" for an option: files are
+# named by drive Z: (windows_path).
 msiexec_step() {
   local step=$1 status=0
   shift

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the Windows test scripts: points Wine, and everything Wine could write to, into
-# the tests' own folder WINE_DIR. Only a folder that wine_prefix.sh created (it holds the
+# the tests' own folder WINE_DIR, and names Unix paths as Windows programs reach them. Only a folder that wine_prefix.sh created (it holds the
 # marker file) is ever changed or removed.
 : "${WINE_DIR:?WINE_DIR must name the tests\' Wine folder}"
 if [[ "$WINE_DIR" != /* ]]; then
@@ -15,3 +15,6 @@ export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HO
 # Wine names the prefix's user profile after USER: a name outside ASCII puts the local
 # application data folder, and so the registry, in a folder with such a name.
 export USER="Jürgen Ünïcode" LOGNAME="Jürgen Ünïcode"
+
+# The path through which Windows programs reach a Unix path: the Z: drive.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
