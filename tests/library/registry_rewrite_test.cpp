@@ -163,26 +163,36 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
   }
 
   // Asks the library many times while rewrite(round) runs again and again on another thread;
-  // counts each answer (an empty string for none).
+  // counts each answer (an empty string for none). The library waits for a writer that stalls
+  // for up to half a second: a run in which the machine held the writer itself up for longer
+  // (seen under an emulator with both processors busy) tests the machine, and is made again, up
+  // to three runs in all.
   std::map<std::string, int> AskWhileRewriting(const std::function<void(int round)>& rewrite) {
-    std::atomic<bool> done = false;
-    int rounds = 0;
-    std::thread writer([&] {
-      while (!done) {
-        rewrite(rounds++);
-        std::this_thread::sleep_for(10ms);
+    for (int run = 1;; ++run) {
+      std::atomic<bool> done = false;
+      int rounds = 0;
+      std::chrono::steady_clock::duration longest_rewrite{};
+      std::thread writer([&] {
+        while (!done) {
+          const auto start = std::chrono::steady_clock::now();
+          rewrite(rounds++);
+          longest_rewrite = std::max(longest_rewrite, std::chrono::steady_clock::now() - start);
+          std::this_thread::sleep_for(10ms);
+        }
+      });
+      std::map<std::string, int> answers;
+      for (int ask = 0; ask < 600; ++ask) {
+        answers[AskOnce()]++;
+        std::this_thread::sleep_for(2ms);
       }
-    });
-    std::map<std::string, int> answers;
-    for (int ask = 0; ask < 600; ++ask) {
-      answers[AskOnce()]++;
-      std::this_thread::sleep_for(2ms);
+      done = true;
+      writer.join();
+      if (longest_rewrite < 500ms || run == 3) {
+        // Enough rewrites that many asks met one halfway.
+        EXPECT_GT(rounds, 50);
+        return answers;
+      }
     }
-    done = true;
-    writer.join();
-    // Enough rewrites that many asks met one halfway.
-    EXPECT_GT(rounds, 50);
-    return answers;
   }
 };
 
