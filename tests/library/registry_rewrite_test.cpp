@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -192,6 +193,9 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
         EXPECT_GT(rounds, 50);
         return answers;
       }
+      std::cerr << "run " << run << ": the machine held a rewrite up for "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(longest_rewrite).count()
+                << " ms, so the run is made again\n";
     }
   }
 };
