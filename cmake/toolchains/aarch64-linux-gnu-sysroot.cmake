@@ -6,4 +6,4 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(sysroot_triplet aarch64-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/clang-sysroot.cmake)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${CMAKE_SYSROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../qemu-run.sh ${CMAKE_SYSROOT})

@@ -16,5 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# -L: the arm64 dynamic loader and C library of the cross environment.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${cross_root})
+# With the arm64 dynamic loader and C library of the cross environment.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../qemu-run.sh ${cross_root})

@@ -17,7 +17,7 @@ source_dir=$(cd "$here/../.." && pwd)
 source "$here/../support/failures.sh"
 newest_allowed=2.17
 roots=$source_dir/build/roots
-arm64_emulator=(qemu-aarch64 -L "$roots/bullseye-arm64")
+arm64_emulator=("$source_dir/cmake/qemu-run.sh" "$roots/bullseye-arm64")
 source_archive=vr-runtime-path-$version.tar.gz
 
 work=$(mktemp -d)

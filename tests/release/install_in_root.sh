@@ -7,7 +7,7 @@
 # library, so their dependency checks are off), a .tar.gz is unpacked; the tool then runs in
 # the root (chroot), from PATH, and must print the runtime that a registry file names. The
 # packages that install under /usr must run without /proc too, and leave no file behind once
-# removed. With an emulator, the .tar.gz's tool runs through it instead (e.g. qemu-aarch64 -L
+# removed. With an emulator, the .tar.gz's tool runs through it instead (e.g. cmake/qemu-run.sh
 # with an arm64 root's libraries).
 # The root itself never changes: the script runs in a mount namespace of its own, with a
 # writable overlay on the root, which vanishes with it. Needs root.
