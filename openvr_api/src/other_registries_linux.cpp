@@ -8,9 +8,9 @@
 
 #include "flatpak_deployment_linux.h"
 #include "platform.h"
-#include "platform_linux.h"
 #include "registry.h"
 #include "registry_read.h"
+#include "user_database_linux.h"
 
 namespace openvr_api {
 namespace {

@@ -97,10 +97,13 @@ struct FileRead {
   std::optional<WallClockTime> modified{};  // kRead: when it last changed, as the system says
   SystemError error{};                      // kMissing (also when a folder on the way is not one),
                                             // kUnreadable
-  FileType type = FileType::kOther;         // kNotRegular: what is there instead; never read
-  std::uint64_t size = 0;                   // kTooLarge: its size, or as much as was read of it
-  std::vector<std::string> distrust{};      // kUntrusted: each file or folder that another may
-                                            // change, who may, and the remedy; one or more
+  std::string failed_at{};     // kUnreadable: the folder or link on the way at which it failed; ""
+                               // when the file itself could not be opened or read
+  bool search_denied = false;  // kUnreadable: this user may not look names up in failed_at
+  FileType type = FileType::kOther;     // kNotRegular: what is there instead; never read
+  std::uint64_t size = 0;               // kTooLarge: its size, or as much as was read of it
+  std::vector<std::string> distrust{};  // kUntrusted: each file or folder that another may
+                                        // change, who may, and the remedy; one or more
   std::string warning{};  // kRead, Windows: a trace line on another account that may change it
 };
 

@@ -1,10 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <limits.h>
 #include <poll.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/auxv.h>
 #include <sys/fsuid.h>
@@ -25,11 +23,13 @@
 #include <utility>
 #include <vector>
 
+#include "file_descriptor_linux.h"
 #include "file_trust_linux.h"
+#include "path_walk_linux.h"
 #include "platform.h"
-#include "platform_linux.h"
 #include "read_to_end.h"
 #include "text.h"
+#include "user_database_linux.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -63,71 +63,6 @@ bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 // Set-user-ID, set-group-ID or with file capabilities: what glibc calls secure mode.
 bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
 
-// An entry of the password or group database that find (getpwuid_r, getgrgid_r and the like,
-// bound to its key) fills, kept in scratch; nullptr with the error (0 when there is none).
-template <typename Entry, typename Find>
-Entry* DatabaseEntry(const Find& find, Entry& entry, std::vector<char>& scratch, int& error) {
-  // A first buffer that holds any usual entry; a larger one when it does not.
-  scratch.resize(4096);
-  Entry* found = nullptr;
-  while ((error = find(&entry, scratch.data(), scratch.size(), &found)) == ERANGE &&
-         scratch.size() < std::size_t{1024} * 1024) {
-    scratch.resize(scratch.size() * 2);
-  }
-  return error == 0 ? found : nullptr;
-}
-
-// A user's entry in the password database, with the primary group.
-struct PasswordRecord {
-  UserAccount account;
-  uid_t id;
-  gid_t group;
-};
-
-// The password database's entry that find fills, or nullopt with the error (0 when there is
-// none).
-template <typename Find>
-std::optional<PasswordRecord> PasswordEntry(const Find& find, int& error) {
-  std::vector<char> scratch;
-  passwd entry{};
-  const passwd* const found = DatabaseEntry(find, entry, scratch, error);
-  if (found == nullptr || found->pw_dir == nullptr) {
-    return std::nullopt;
-  }
-  return PasswordRecord{.account = {.name = found->pw_name, .home = found->pw_dir},
-                        .id = found->pw_uid,
-                        .group = found->pw_gid};
-}
-
-std::optional<PasswordRecord> PasswordEntryOf(uid_t user_id, int& error) {
-  return PasswordEntry(
-      [user_id](passwd* entry, char* buffer, std::size_t size, passwd** found) {
-        return ::getpwuid_r(user_id, entry, buffer, size, found);
-      },
-      error);
-}
-
-// An open file descriptor, closed when it goes.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // While it lives, the calling thread opens files with the rights of the user who started the
 // process (its filesystem user and group IDs are the real ones); other threads keep their own.
 // Leaving root's filesystem ID also leaves root's rights to bypass file permissions.
@@ -153,29 +88,6 @@ class RealUserFileAccess {
   int previous_user_;
   int previous_group_;
 };
-
-// Why a file just opened must not be read, if it must not: it could not be opened, it is not a
-// regular file, or a privileged process would read a file of somebody else's for its user.
-// Fills status with what the file is.
-std::optional<FileRead> WhyNotRead(const FileDescriptor& file, struct stat& status,
-                                   bool privileged) {
-  if (!file) {
-    const SystemError error = LastError();
-    const bool missing = IsMissing(static_cast<int>(error.code));
-    return FileRead{.result = missing ? FileRead::Result::kMissing : FileRead::Result::kUnreadable,
-                    .error = error};
-  }
-  if (::fstat(file.get(), &status) != 0) {
-    return FileRead{.result = FileRead::Result::kUnreadable, .error = LastError()};
-  }
-  if (!S_ISREG(status.st_mode)) {
-    return FileRead{.result = FileRead::Result::kNotRegular, .type = TypeOf(status.st_mode)};
-  }
-  if (privileged && status.st_uid != ::getuid()) {
-    return FileRead{.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
-  }
-  return std::nullopt;
-}
 
 // Calls look_up(); in a process with more rights than the user who started it, with that user's
 // file access, or returns refused when that access cannot be had.
@@ -211,34 +123,40 @@ bool SameState(const struct stat& before, const struct stat& after) {
          before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
-// Opens the file at path and reads it, each step after checking what is there.
+// Opens the file at path by walking it, judging what it passes through where trust is required,
+// and reads it when nothing refuses it.
 FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust, bool privileged) {
-  struct stat status {};
-  {
-    // A path-only descriptor opens no device and waits for no writer of a FIFO.
-    const FileDescriptor path_only(::open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (std::optional<FileRead> refusal = WhyNotRead(path_only, status, privileged)) {
-      return std::move(*refusal);
-    }
+  const bool judge = trust == Trust::kRequired;
+  WalkedFile walked = OpenByWalking(path, judge, judge ? HomeFolder() : std::nullopt);
+  if (walked.result == WalkedFile::Result::kFailed) {
+    return {.result = FileRead::Result::kUnreadable,
+            .error = walked.error,
+            .failed_at = std::move(walked.failed_at),
+            .search_denied = walked.looking_up && walked.error.code == EACCES};
   }
-  // Opened again for reading, since only /proc could reopen the descriptor; the path may name
-  // something else by now, which is checked again. O_NONBLOCK: a FIFO does not make it wait.
-  constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
-  const FileDescriptor file(::open(path.c_str(), kReadFlags | O_NONBLOCK));
-  if (std::optional<FileRead> refusal = WhyNotRead(file, status, privileged)) {
-    return std::move(*refusal);
+  if (walked.result == WalkedFile::Result::kMissing && walked.exposures.empty()) {
+    return {.result = FileRead::Result::kMissing, .error = walked.error};
+  }
+  const struct stat& status = walked.status;
+  const bool opened = walked.result == WalkedFile::Result::kOpened;
+  if (opened && !S_ISREG(status.st_mode)) {
+    return {.result = FileRead::Result::kNotRegular, .type = TypeOf(status.st_mode)};
+  }
+  if (opened && privileged && status.st_uid != ::getuid()) {
+    return {.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
+  }
+  if (!walked.exposures.empty()) {
+    FileRead untrusted{.result = FileRead::Result::kUntrusted};
+    for (const Exposure& exposure : walked.exposures) {
+      untrusted.distrust.push_back(ExposureInWords(exposure));
+    }
+    return untrusted;
   }
   // Of the flags, F_SETFL sets only the status flags: O_NONBLOCK goes.
-  if (::fcntl(file.get(), F_SETFL, kReadFlags) != 0) {
+  const int fd = walked.file.get();
+  if (::fcntl(fd, F_SETFL, O_RDONLY | O_NOCTTY) != 0) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
-  if (std::vector<std::string> distrust =
-          trust == Trust::kRequired ? WhoElseMayChange(path) : std::vector<std::string>();
-      !distrust.empty()) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(distrust)};
-  }
-
-  const int fd = file.get();
   FileRead read = ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
                             [fd](char* destination, std::size_t capacity, SystemError& error) {
                               const ssize_t count = RetryWhenInterrupted(
@@ -337,11 +255,9 @@ FallbackFolder FallbackConfigFolder() {
                           .subfolder = "/.config",
                           .source = "the home folder in the password database",
                           .error = {}};
-  int error = 0;
-  if (std::optional<PasswordRecord> user = PasswordEntryOf(::getuid(), error)) {
-    fallback.base = std::move(user->account.home);
+  if (std::optional<UserAccount> user = FindUser(::getuid(), &fallback.error)) {
+    fallback.base = std::move(user->home);
   }
-  fallback.error = SystemError{static_cast<unsigned long>(error)};
   return fallback;
 }
 
@@ -351,72 +267,6 @@ std::optional<std::string> HomeFolder() {
     return home;
   }
   return FallbackConfigFolder().base;
-}
-
-std::optional<UserAccount> FindUser(unsigned long user_id) {
-  int error = 0;
-  std::optional<PasswordRecord> user = PasswordEntryOf(static_cast<uid_t>(user_id), error);
-  return user ? std::optional(std::move(user->account)) : std::nullopt;
-}
-
-// Only root started through one of these commands: in a privileged process no variable is read.
-std::optional<InvokingUser> UserWhoStartedRoot() {
-  if (::getuid() != 0) {
-    return std::nullopt;
-  }
-  struct UserIdVariable {
-    const char* name;
-    std::string_view command;
-  };
-  for (const auto& [variable, command] :
-       {UserIdVariable{"SUDO_UID", "sudo"}, UserIdVariable{"PKEXEC_UID", "pkexec"}}) {
-    const std::optional<std::string> value = EnvironmentVariable(variable);
-    unsigned long id = 0;
-    if (value && std::from_chars(value->data(), value->data() + value->size(), id).ptr ==
-                     value->data() + value->size()) {
-      return InvokingUser{.id = id, .command = command};
-    }
-  }
-  const std::optional<std::string> name = EnvironmentVariable("DOAS_USER");
-  int error = 0;
-  const std::optional<PasswordRecord> user =
-      name ? PasswordEntry(
-                 [&name](passwd* entry, char* buffer, std::size_t size, passwd** found) {
-                   return ::getpwnam_r(name->c_str(), entry, buffer, size, found);
-                 },
-                 error)
-           : std::nullopt;
-  if (!user) {
-    return std::nullopt;
-  }
-  return InvokingUser{.id = user->id, .command = "doas"};
-}
-
-bool IsPrivateGroupOf(unsigned long group_id, unsigned long user_id) {
-  int error = 0;
-  const std::optional<PasswordRecord> user = PasswordEntryOf(static_cast<uid_t>(user_id), error);
-  if (!user) {
-    return false;
-  }
-  if (group_id == user_id && user->group == group_id) {
-    return true;
-  }
-  std::vector<char> scratch;
-  group entry{};
-  const group* const found = DatabaseEntry(
-      [group_id](group* result, char* buffer, std::size_t size, group** found_group) {
-        return ::getgrgid_r(static_cast<gid_t>(group_id), result, buffer, size, found_group);
-      },
-      entry, scratch, error);
-  if (found == nullptr || found->gr_name == nullptr || user->account.name != found->gr_name) {
-    return false;
-  }
-  for (char* const* member = found->gr_mem; member != nullptr && *member != nullptr; ++member) {
-    if (user->account.name != *member) {
-      return false;
-    }
-  }
-  return true;
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {

@@ -53,7 +53,16 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       trace.Line("the registry file is ", FileTypeInWords(file.type), ", not a regular file");
       break;
     case Result::kUnreadable:
-      trace.Line("the registry file cannot be read: ", platform::SystemErrorAt(path, file.error));
+      if (file.search_denied) {
+        trace.Line("the registry file cannot be read: ", file.error,
+                   ": this user may not search the folder ", Quoted{file.failed_at},
+                   " (no x permission)");
+      } else if (!file.failed_at.empty()) {
+        trace.Line("the registry file cannot be read: ", file.error, ", at ",
+                   Quoted{file.failed_at}, " on its path");
+      } else {
+        trace.Line("the registry file cannot be read: ", platform::SystemErrorAt(path, file.error));
+      }
       break;
     case Result::kTooLarge:
       trace.Line("the registry file holds ", file.size, " bytes, more than the limit of ",

@@ -490,8 +490,9 @@ INSTANTIATE_TEST_SUITE_P(
                          l.GroupMayWriteAll(l.group());
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {group} (mode 0664), which is "
-                                      "not the private group of its owner"},
+                       {kNotTrusted + "it may be changed by group {group} (mode 0664), to which "
+                                      "user \"somebody-else\" belongs besides its owner: chmod "
+                                      "g-w \"{registry}\" mends that\n"},
                        {},
                        false,
                        true},

@@ -99,10 +99,11 @@ int Sum(const std::vector<int>& numbers) {
   return sum;
 }
 
-// While it lives, the process has exactly one free file descriptor.
-class OneFreeDescriptor {
+// While it lives, the process has exactly two free file descriptors: as many as the library
+// holds at once while it walks to the registry (a folder, and what is in it).
+class TwoFreeDescriptors {
  public:
-  OneFreeDescriptor() {
+  TwoFreeDescriptors() {
     ::getrlimit(RLIMIT_NOFILE, &saved_);
     rlimit lower = saved_;
     lower.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
@@ -110,17 +111,19 @@ class OneFreeDescriptor {
     for (int fd = 0; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
       taken_.push_back(fd);
     }
-    ::close(taken_.back());
-    taken_.pop_back();
+    for (int free = 0; free < 2; ++free) {
+      ::close(taken_.back());
+      taken_.pop_back();
+    }
   }
-  ~OneFreeDescriptor() {
+  ~TwoFreeDescriptors() {
     for (const int fd : taken_) {
       ::close(fd);
     }
     ::setrlimit(RLIMIT_NOFILE, &saved_);
   }
-  OneFreeDescriptor(const OneFreeDescriptor&) = delete;
-  OneFreeDescriptor& operator=(const OneFreeDescriptor&) = delete;
+  TwoFreeDescriptors(const TwoFreeDescriptors&) = delete;
+  TwoFreeDescriptors& operator=(const TwoFreeDescriptors&) = delete;
 
  private:
   rlimit saved_{};
@@ -242,7 +245,8 @@ struct StallCase {
   std::size_t written_before_the_stall;  // bytes of the registry, out of all of them
   bool times_still_old;    // the file system still shows old times, as it may while truncating
   const char* first_wait;  // how the first wait's trace line begins
-  bool one_free_descriptor = false;  // the caller has only one, which the folder watch takes
+  bool few_free_descriptors = false;  // the caller has only the walk's, one of which the folder
+                                      // watch takes
 };
 
 class StalledWriterTest : public RegistryRewriteTest,
@@ -252,7 +256,7 @@ class StalledWriterTest : public RegistryRewriteTest,
 // announced more than 30 ms of waits; only then does it write the rest. The answer must be the
 // runtime, whatever the clock says: the writer's pace follows the trace.
 TEST_P(StalledWriterTest, IsWaitedFor) {
-  if (GetParam().one_free_descriptor && kSanitized) {
+  if (GetParam().few_free_descriptors && kSanitized) {
     GTEST_SKIP() << "the sanitizers need descriptors of their own to check memory";
   }
   const std::string contents = RegistryNaming(first_runtime());
@@ -285,8 +289,8 @@ TEST_P(StalledWriterTest, IsWaitedFor) {
       finish();
     }
   });
-  std::optional<OneFreeDescriptor> descriptors;
-  if (GetParam().one_free_descriptor) {
+  std::optional<TwoFreeDescriptors> descriptors;
+  if (GetParam().few_free_descriptors) {
     descriptors.emplace();
   }
   const std::string answer = AskOnce();
@@ -308,8 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "is empty, so it is read again within 1 ms: a program may be "
                               "writing it\n"},
                     StallCase{"HalfWritten", 20, false, "is not valid JSON, and it changed "},
-                    // No read while the watch holds the one descriptor is final.
-                    StallCase{"EmptiedLongAgoWithOneFreeDescriptor", 0, true,
+                    // No read while the watch holds one of the walk's descriptors is final.
+                    StallCase{"EmptiedLongAgoWithTheWalksDescriptorsFree", 0, true,
                               "is empty, so it is read again within 1 ms: a program may be "
                               "writing it\n",
                               true}),
