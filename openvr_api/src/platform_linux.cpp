@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,28 +65,60 @@ bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 // Set-user-ID, set-group-ID or with file capabilities: what glibc calls secure mode.
 bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
 
+// This thread's capabilities, as the raw system calls give them: the C library has no wrappers.
+struct Capabilities {
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
+};
+
+bool ReadCapabilities(Capabilities& capabilities) {
+  __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+  return ::syscall(SYS_capget, &header, capabilities.data.data()) == 0;
+}
+
+bool WriteCapabilities(const Capabilities& capabilities) {
+  __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+  return ::syscall(SYS_capset, &header, capabilities.data.data()) == 0;
+}
+
 // While it lives, the calling thread opens files with the rights of the user who started the
-// process (its filesystem user and group IDs are the real ones); other threads keep their own.
-// Leaving root's filesystem ID also leaves root's rights to bypass file permissions.
+// process: its filesystem user and group IDs are the real ones, and no capability is in effect.
+// Leaving root's filesystem ID drops root's rights to bypass file permissions, but a program with
+// file capabilities has the user's IDs already and would keep its capabilities. Other threads
+// keep their own.
 class RealUserFileAccess {
  public:
   RealUserFileAccess()
-      : previous_user_(::setfsuid(::getuid())), previous_group_(::setfsgid(::getgid())) {}
+      : capabilities_read_(ReadCapabilities(capabilities_)),
+        previous_user_(::setfsuid(::getuid())),
+        previous_group_(::setfsgid(::getgid())) {
+    Capabilities none = capabilities_;
+    for (__user_cap_data_struct& half : none.data) {
+      half.effective = 0;
+    }
+    capabilities_cleared_ = capabilities_read_ && WriteCapabilities(none);
+  }
   ~RealUserFileAccess() {
     ::setfsgid(static_cast<gid_t>(previous_group_));
     ::setfsuid(static_cast<uid_t>(previous_user_));
+    if (capabilities_cleared_) {
+      WriteCapabilities(capabilities_);
+    }
   }
   RealUserFileAccess(const RealUserFileAccess&) = delete;
   RealUserFileAccess& operator=(const RealUserFileAccess&) = delete;
 
-  // Whether the IDs are the real ones: the calls report only the previous ID, and an invalid
-  // one changes nothing.
-  static bool InEffect() {
-    return ::setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(::getuid()) &&
+  // Whether the IDs are the real ones and no capability is in effect: the calls report only the
+  // previous ID, and an invalid one changes nothing.
+  bool InEffect() const {
+    return capabilities_cleared_ &&
+           ::setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(::getuid()) &&
            ::setfsgid(static_cast<gid_t>(-1)) == static_cast<int>(::getgid());
   }
 
  private:
+  Capabilities capabilities_;
+  bool capabilities_read_;
+  bool capabilities_cleared_ = false;
   int previous_user_;
   int previous_group_;
 };
@@ -97,7 +131,7 @@ Result AsTheRealUser(const LookUp& look_up, Result refused) {
     return look_up();
   }
   const RealUserFileAccess as_real_user;
-  if (!RealUserFileAccess::InEffect()) {
+  if (!as_real_user.InEffect()) {
     return refused;
   }
   return look_up();
@@ -327,17 +361,21 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
       std::optional<WallClockTime>());
 }
 
-// A privileged process looks for the path with the real user's rights first (faccessat without
-// AT_EACCESS), so that its answer never tells that user what lies where they cannot look.
+// A privileged process looks for the path with the real user's rights only, in one look, so that
+// its answer never tells that user what lies where they cannot look.
 PathType TypeOfPath(const std::string& path) {
-  if (RunsWithMoreRightsThanItsUser() && ::faccessat(AT_FDCWD, path.c_str(), F_OK, 0) != 0) {
-    return PathType{.type = std::nullopt, .error = LastError(), .missing = IsMissing(errno)};
-  }
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    return PathType{.type = std::nullopt, .error = LastError(), .missing = IsMissing(errno)};
-  }
-  return PathType{.type = TypeOf(status.st_mode), .error = {}};
+  return AsTheRealUser(
+      [&path] {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+          const int error = errno;
+          return PathType{.type = std::nullopt,
+                          .error = SystemError{static_cast<unsigned long>(error)},
+                          .missing = IsMissing(error)};
+        }
+        return PathType{.type = TypeOf(status.st_mode), .error = {}};
+      },
+      PathType{.type = std::nullopt, .error = SystemError{EPERM}});
 }
 
 bool OthersMayChange(const std::string& path) {
