@@ -4,8 +4,8 @@
 # OPENVR_API_DEBUG are ignored, and the registry is read from the real user's home folder in
 # the password database. A plain copy, for comparison, honours them all. A set-user-ID copy of
 # the tool, whose library writes no trace, does not offer one when it finds no runtime. Nor does
-# a set-user-ID copy tell its user what lies where that user cannot look, even while the user
-# swaps links as fast as he can.
+# a set-user-ID copy, or one with a file capability, tell its user what lies where that user
+# cannot look, even while the user swaps links as fast as he can.
 #   privileged_process.sh <print_runtime_path program> <vr-runtime-path> <their openvr_api library>
 #                         <ask_repeatedly program> <swap_names program> [emulator...]
 #
@@ -191,6 +191,32 @@ rm "$work/home/seen-file" "$work/home/runtime-link" "$work/home/spare-link"
 register "$work/home/.config" "$work/registered"
 chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
 
+# A copy with a file capability to read any file and search any folder (cap_dac_read_search)
+# runs with more rights than its user as a set-user-ID copy does, and reads the registry with its
+# user's rights alone: in a folder the user may not search, it is not read. The capability must
+# take effect for this to prove anything; a copy of cat with it shows whether it does.
+install -m 0755 "$program" "$work/capable"
+install -m 0755 "$(command -v cat)" "$work/capable-cat"
+capabilities_missing=
+if ! command -v setcap >/dev/null; then
+  capabilities_missing="setcap (libcap2-bin) is not installed"
+elif ! setcap cap_dac_read_search+ep "$work/capable" 2>/dev/null ||
+  ! setcap cap_dac_read_search+ep "$work/capable-cat" 2>/dev/null; then
+  capabilities_missing="no file capability can be set in $work"
+elif ! setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i "$work/capable-cat" \
+  "$work/root-only/openvr/openvrpaths.vrpath" >/dev/null 2>&1; then
+  capabilities_missing="a file capability gives no rights in $work (mounted nosuid?)"
+else
+  chmod 0600 "$work/home/.config"
+  for copy in plain capable; do
+    run "$copy"
+    [[ "$status" == 1 && -z "$output" ]] ||
+      fail "the $copy copy read a registry in a folder its user may not search: '$output'" \
+        "(status $status)"
+  done
+  chmod 0755 "$work/home/.config"
+fi
+
 # Without /proc, the privileged copy still reads the registry. (Not under the sanitizers,
 # which read their options and the process's memory from /proc.)
 if [[ -z "${ASAN_OPTIONS:-}" ]]; then
@@ -213,4 +239,8 @@ run privileged-tool OPENVR_API_DEBUG=1
 trace in a privileged process: run an unprivileged copy with OPENVR_API_DEBUG=1 to see where it \
 looked)" ]] || fail "the set-user-ID copy of the tool says: '$errors' (status $status)"
 
+if [[ -n "$capabilities_missing" ]] && ((failures == 0)); then
+  skip "every check passed but the copy with a file capability, which cannot run here:" \
+    "$capabilities_missing"
+fi
 finish
