@@ -29,10 +29,10 @@ require_packages() {
   # The Windows installer, built and read on Linux.
   MSI_PACKAGES=(zip wixl wixl-data msitools faketime)
   # scripts/test.sh: the suites with GCC and with clang and its sanitizers' runtime (ntfs-3g for
-  # a registry on a FUSE mount), the cross builds and their emulators, the formatting, static
-  # analysis and the manual page's check.
+  # a registry on a FUSE mount, libcap2-bin for a copy with a file capability), the cross builds
+  # and their emulators, the formatting, static analysis and the manual page's check.
   TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" libgtest-dev googletest clang acl bubblewrap strace
-    ntfs-3g libclang-rt-dev clang-format clang-tidy shellcheck mandoc unzip g++-mingw-w64-x86-64-posix wine64
+    ntfs-3g libcap2-bin libclang-rt-dev clang-format clang-tidy shellcheck mandoc unzip g++-mingw-w64-x86-64-posix wine64
     g++-aarch64-linux-gnu qemu-user)
   # scripts/release.sh: the Debian roots, every package format and the release checks.
   RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" git clang

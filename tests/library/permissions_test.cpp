@@ -496,6 +496,38 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        false,
                        true},
+        // The user's own group, whose ID is the user's, is no longer private once another user
+        // belongs to it (usermod -aG) or has it as his primary group: he may change the registry.
+        PermissionCase{"OwnGroupWithAnotherMember",
+                       [](Layout& l) {
+                         l.Databases(
+                             "vr-test:x:{user}:{user}:test user:{home}:/bin/sh\n"
+                             "somebody-else:x:{other}:{other}::/nonexistent:/bin/sh",
+                             "vr-test:x:{user}:somebody-else");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {user} (mode 0664), to which "
+                                      "user \"somebody-else\" belongs besides its owner: chmod "
+                                      "g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        PermissionCase{"OwnGroupThatIsAnotherUsersPrimaryGroup",
+                       [](Layout& l) {
+                         l.Databases(
+                             "vr-test:x:{user}:{user}:test user:{home}:/bin/sh\n"
+                             "somebody-else:x:{other}:{user}::/nonexistent:/bin/sh",
+                             "vr-test:x:{user}:");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {user} (mode 0664), which is "
+                                      "also the primary group of user \"somebody-else\": chmod "
+                                      "g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
         // setfacl -d -m u:<user>:rx on a home folder with a umask of 002: every new file has an
         // access ACL, in which the owning group's entry is the group's write as without one.
         PermissionCase{"DefaultAclOnAHomeWithAPrivateGroup",

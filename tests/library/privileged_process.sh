@@ -3,20 +3,22 @@
 # not let that user's environment steer discovery: VR_OVERRIDE, XDG_CONFIG_HOME, HOME and
 # OPENVR_API_DEBUG are ignored, and the registry is read from the real user's home folder in
 # the password database. A plain copy, for comparison, honours them all. A set-user-ID copy of
-# the tool, whose library writes no trace, does not offer one when it finds no runtime.
+# the tool, whose library writes no trace, does not offer one when it finds no runtime. Nor does
+# a set-user-ID copy, or one with a file capability, tell its user what lies where that user
+# cannot look, even while the user swaps links as fast as he can.
 #   privileged_process.sh <print_runtime_path program> <vr-runtime-path> <their openvr_api library>
-#                         [emulator...]
+#                         <ask_repeatedly program> <swap_names program> [emulator...]
 #
 # Needs root: to make a set-user-ID-root copy and to run it as another user, whose entry in the
 # password database exists only in this test's own mount namespace. Exit status 77: skipped.
 set -euo pipefail
-program=$1 tool=$2 library=$3
+program=$1 tool=$2 library=$3 asker=$4 swapper=$5
 
 skip() {
   echo "skipped: $*"
   exit 77
 }
-(($# == 3)) || skip "under emulation the kernel starts the emulator, which is not set-user-ID," \
+(($# == 5)) || skip "under emulation the kernel starts the emulator, which is not set-user-ID," \
   "so the program gets no rights of its own"
 ((EUID == 0)) || skip "only root can make a set-user-ID-root copy and start it as another user"
 for command in unshare setpriv mount ldconfig; do
@@ -24,8 +26,11 @@ for command in unshare setpriv mount ldconfig; do
 done
 unshare --mount true 2>/dev/null || skip "no mount namespace may be made here"
 
+# shellcheck source=../support/renaming.sh
+source "$(dirname "$0")/../support/renaming.sh"
+
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_renaming || true; rm -rf "$work"' EXIT
 chmod 755 "$work"
 
 # A user ID that nobody has, given a home folder of the test's own.
@@ -60,6 +65,8 @@ install -m 0755 "$program" "$work/plain"
 # through its run path, the plain one this copy.
 install -m 0644 "$library" "$work/"
 install -m 4755 "$(command -v id)" "$work/id"
+install -m 4755 "$asker" "$work/privileged-asker"
+install -m 0755 "$swapper" "$work/swap_names"
 install -m 4755 "$tool" "$work/privileged-tool"
 install -m 0755 "$tool" "$work/plain-tool"
 # In secure mode the loader drops the tool's $ORIGIN run path; a library cache of the namespace's
@@ -67,14 +74,19 @@ install -m 0755 "$tool" "$work/plain-tool"
 printf '%s\ninclude /etc/ld.so.conf.d/*.conf\n' "$work" >"$work/ld.so.conf"
 ldconfig -X -C "$work/ld.so.cache" -f "$work/ld.so.conf"
 
-# run <copy> <variable=value>...: the copy, started by the test user with only these variables
-# (and the sanitizers' options), inside a namespace whose password database knows that user and
-# whose library cache names the copy of the library; with hide_proc=1, /proc is not mounted
-# there. Sets $output, $errors and $status.
+# run <copy> <variable=value>... [-- <argument>...]: the copy, started by the test user with
+# only these variables (and the sanitizers' options) and these arguments, inside a namespace
+# whose password database knows that user and whose library cache names the copy of the
+# library; with hide_proc=1, /proc is not mounted there. Sets $output, $errors and $status.
 hide_proc=0
 run() {
-  local copy=$1
+  local copy=$1 variables=()
   shift
+  while (($# > 0)) && [[ "$1" != -- ]]; do
+    variables+=("$1")
+    shift
+  done
+  (($# == 0)) || shift
   status=0
   unshare --mount --propagation private sh -c '
     passwd=$1 uid=$2 hide_proc=$3 cache=$4
@@ -85,8 +97,8 @@ run() {
     exec setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i "$@"' \
     sh "$work/passwd" "$uid" "$hide_proc" "$work/ld.so.cache" \
     ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"} \
-    ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} LD_LIBRARY_PATH="$work" "$@" \
-    "$work/$copy" >"$work/output" 2>"$work/errors" || status=$?
+    ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} LD_LIBRARY_PATH="$work" "${variables[@]}" \
+    "$work/$copy" "$@" >"$work/output" 2>"$work/errors" || status=$?
   output=$(cat "$work/output") errors=$(cat "$work/errors")
 }
 
@@ -147,8 +159,63 @@ for runtime in "$work/root-only-folder/runtime" "$work/root-only-folder"; do
 done
 [[ "$plain_answer" == "$work/root-only-folder (0)" ]] ||
   fail "the plain copy refuses a folder its user can see: $plain_answer"
+
+# Nor when the user swaps, as fast as he can while the copy asks again and again, a link that
+# the registry names between a file he can see and a folder inside the one only root may enter:
+# the copy must look once, with his rights, and never answer. Bounded, the race may miss a fault
+# but never fails without one.
+touch "$work/home/seen-file"
+ln -s "$work/home/seen-file" "$work/home/runtime-link"
+ln -s "$work/root-only-folder/runtime" "$work/home/spare-link"
+chown -h "$uid:$uid" "$work/home/seen-file" "$work/home/runtime-link" "$work/home/spare-link"
+printf '{ "runtime": [ "%s" ] }' "$work/home/runtime-link" \
+  >"$work/home/.config/openvr/openvrpaths.vrpath"
+# The renamer's own limit only ends it should this script be killed.
+if start_renaming "$work/renames" setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i \
+  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+  "$work/swap_names" exchange 60000 "$work/home/runtime-link" "$work/home/spare-link"; then
+  run privileged-asker -- 2000
+  stop_renaming || fail "the user's renames failed: $(cat "$work/renames.errors")"
+  echo "the set-user-ID copy, while its user swapped a link between a file and a hidden folder" \
+    "$(tail -n 1 "$work/renames") times: $(echo "$output" | paste -s -d ';' -)"
+  if [[ "$status" != 0 ]]; then
+    fail "the set-user-ID copy cannot ask again and again (status $status): $errors"
+  elif grep -q '^answered ' "$work/output"; then
+    fail "the set-user-ID copy answered while its user swapped a link between a file and a" \
+      "folder inside one only root may enter: $(grep '^answered ' "$work/output")"
+  fi
+else
+  fail "the user cannot swap the links: $(cat "$work/renames.errors")"
+fi
+rm "$work/home/seen-file" "$work/home/runtime-link" "$work/home/spare-link"
 register "$work/home/.config" "$work/registered"
 chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
+
+# A copy with a file capability to read any file and search any folder (cap_dac_read_search)
+# runs with more rights than its user as a set-user-ID copy does, and reads the registry with its
+# user's rights alone: in a folder the user may not search, it is not read. The capability must
+# take effect for this to prove anything; a copy of cat with it shows whether it does.
+install -m 0755 "$program" "$work/capable"
+install -m 0755 "$(command -v cat)" "$work/capable-cat"
+capabilities_missing=
+if ! command -v setcap >/dev/null; then
+  capabilities_missing="setcap (libcap2-bin) is not installed"
+elif ! setcap cap_dac_read_search+ep "$work/capable" 2>/dev/null ||
+  ! setcap cap_dac_read_search+ep "$work/capable-cat" 2>/dev/null; then
+  capabilities_missing="no file capability can be set in $work"
+elif ! setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i "$work/capable-cat" \
+  "$work/root-only/openvr/openvrpaths.vrpath" >/dev/null 2>&1; then
+  capabilities_missing="a file capability gives no rights in $work (mounted nosuid?)"
+else
+  chmod 0600 "$work/home/.config"
+  for copy in plain capable; do
+    run "$copy"
+    [[ "$status" == 1 && -z "$output" ]] ||
+      fail "the $copy copy read a registry in a folder its user may not search: '$output'" \
+        "(status $status)"
+  done
+  chmod 0755 "$work/home/.config"
+fi
 
 # Without /proc, the privileged copy still reads the registry. (Not under the sanitizers,
 # which read their options and the process's memory from /proc.)
@@ -172,4 +239,8 @@ run privileged-tool OPENVR_API_DEBUG=1
 trace in a privileged process: run an unprivileged copy with OPENVR_API_DEBUG=1 to see where it \
 looked)" ]] || fail "the set-user-ID copy of the tool says: '$errors' (status $status)"
 
+if [[ -n "$capabilities_missing" ]] && ((failures == 0)); then
+  skip "every check passed but the copy with a file capability, which cannot run here:" \
+    "$capabilities_missing"
+fi
 finish
