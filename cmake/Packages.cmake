@@ -114,8 +114,9 @@ set(CPACK_VR_RUNTIME_PATH_READELF ${CMAKE_READELF})
 # a cross build's libraries.
 set(CPACK_VR_RUNTIME_PATH_SYSROOT ${CMAKE_SYSROOT})
 set(CPACK_VR_RUNTIME_PATH_CROSS_ROOTS ${CMAKE_FIND_ROOT_PATH})
-# The source package (target package_source): what git tracks, without build trees.
+# The source package (target package_source): what git tracks, without build trees and a
+# release's output.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${name_version})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/dist/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/dist/" "/manifests/")
 include(CPack)
