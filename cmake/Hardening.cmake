@@ -7,10 +7,27 @@
 # the instructions would go unused. tests/release/check_hardening.sh and
 # tests/windows/check_binaries.sh check the result.
 #
+# MSVC has its own: the stack guard (/GS) is on by default; Control Flow Guard (/guard:cf) has
+# Windows check every indirect call against the image's list of targets; /CETCOMPAT marks an
+# x86 or x64 image as fit for CET's shadow stack; the linker's defaults, ASLR with high entropy and DEP, are
+# asked for by name, so that no flag elsewhere turns them off. Incremental linking cannot keep
+# the guard's tables, and is off. The Windows workflow checks the images with dumpbin.
+#
 # The sanitizer presets turn it off: AddressSanitizer checks memory more thoroughly than
 # _FORTIFY_SOURCE, whose checked functions would hide accesses from it.
 option(VR_RUNTIME_PATH_HARDENING "Build with the compiler's and linker's protections" ON)
-if(NOT VR_RUNTIME_PATH_HARDENING OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(NOT VR_RUNTIME_PATH_HARDENING)
+  return()
+endif()
+if(MSVC)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:/guard:cf>)
+  add_link_options(/guard:cf /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT /INCREMENTAL:NO)
+  if(CMAKE_CXX_COMPILER_ARCHITECTURE_ID MATCHES "^(x64|X86)$")
+    add_link_options(/CETCOMPAT)
+  endif()
+  return()
+endif()
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   return()
 endif()
 include(CheckCXXCompilerFlag)

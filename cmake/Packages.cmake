@@ -105,6 +105,7 @@ set(CPACK_VR_RUNTIME_PATH_FILES ${VR_RUNTIME_PATH_PACKAGES})
 set(CPACK_VR_RUNTIME_PATH_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_VR_RUNTIME_PATH_PACKAGER ${VR_RUNTIME_PATH_PACKAGER})
 set(CPACK_VR_RUNTIME_PATH_PUBLISHER ${VR_RUNTIME_PATH_PUBLISHER})
+set(CPACK_VR_RUNTIME_PATH_DOWNLOAD_URL ${VR_RUNTIME_PATH_DOWNLOAD_URL})
 set(CPACK_VR_RUNTIME_PATH_PROCESSOR ${processor})
 set(CPACK_VR_RUNTIME_PATH_DEB_ARCHITECTURE ${deb_architecture})
 set(CPACK_VR_RUNTIME_PATH_STRIP ${CMAKE_STRIP})
@@ -113,8 +114,9 @@ set(CPACK_VR_RUNTIME_PATH_READELF ${CMAKE_READELF})
 # a cross build's libraries.
 set(CPACK_VR_RUNTIME_PATH_SYSROOT ${CMAKE_SYSROOT})
 set(CPACK_VR_RUNTIME_PATH_CROSS_ROOTS ${CMAKE_FIND_ROOT_PATH})
-# The source package (target package_source): what git tracks, without build trees.
+# The source package (target package_source): what git tracks, without build trees and a
+# release's output.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${name_version})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/dist/")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build/" "/dist/" "/manifests/")
 include(CPack)

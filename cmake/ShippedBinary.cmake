@@ -24,9 +24,19 @@ int main() { return 0; }"
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 
+# MSVC links one C runtime into a whole program, chosen for every target at once: objects made
+# for the static runtime and for its DLL cannot be linked together. vcpkg's x64-windows-static
+# triplet builds the libraries for the static one too.
+if(MSVC AND VR_RUNTIME_PATH_STATIC_RUNTIME)
+  set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+endif()
+
 function(vr_runtime_path_shipped_binary target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${target} PRIVATE LINKER:--gc-sections LINKER:-O1 LINKER:--as-needed)
+  elseif(MSVC)
+    # With debug information the linker keeps unused functions and duplicates unless asked.
+    target_link_options(${target} PRIVATE /OPT:REF /OPT:ICF)
   endif()
   if(linker_packs_relative_relocs)
     target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
@@ -37,7 +47,8 @@ endfunction()
 # Links the compiler's C++ and support runtimes into a binary when VR_RUNTIME_PATH_STATIC_RUNTIME
 # asks for it (the release presets, and Windows). On Linux this keeps start-up fast (no
 # libstdc++ to load and relocate) and the binaries independent of the system's C++ runtime; on
-# Windows it makes them self-contained (no libstdc++, libgcc or winpthread DLL to ship).
+# Windows it makes them self-contained (no libstdc++, libgcc or winpthread DLL to ship, and with
+# MSVC, which chooses the runtime above for every target, no VCRUNTIME or MSVCP DLL).
 function(vr_runtime_path_static_runtime target)
   if(NOT VR_RUNTIME_PATH_STATIC_RUNTIME)
     return()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release a second time, from a clone of the commit in another folder, later, with
-# another umask, time zone and locale, and compares its dist/ with the first one's (made by
-# scripts/release.sh) byte for byte. The second build uses the same Debian roots (build/roots/),
+# another umask, time zone and locale, and compares its dist/ and manifests/ with the first
+# one's (made by scripts/release.sh) byte for byte. The second build uses the same Debian roots (build/roots/),
 # which are the build's tools rather than its sources. A difference is named, and shown with
 # diffoscope when that is installed. Needs root, as the release does.
 set -euo pipefail
@@ -41,6 +41,10 @@ for path in "$first"/*; do
     diffoscope --text - "$first/$file" "$second/$file" | head -n 200 >&2 || true
   fi
 done
+if ! diff -r manifests "$copy/source/manifests" >&2; then
+  echo "DIFFERENT: the manifests differ between the two builds" >&2
+  differences=$((differences + 1))
+fi
 if ((differences > 0)); then
   echo "check-reproducible.sh: $differences files differ between the two builds" >&2
   exit 1

@@ -6,8 +6,10 @@
 # arm64 (.deb, .rpm, Arch package, .tar.gz), built with clang against Debian 11 roots so that
 # they run on glibc 2.17 and later; the Windows installer and zip. Each comes from a release
 # preset, which lists its formats. Installs what it needs first, and makes the roots in
-# build/roots/ (kept for the next run). The same commit gives the same bytes, wherever and
-# whenever it is built. Needs root: debootstrap makes the roots, makepkg runs as an
+# build/roots/ (kept for the next run). Beside dist/, in manifests/, it writes the winget and
+# Scoop manifests of the Windows files (packaging/manifests.cmake), which hold the files' hashes
+# and so are no release file. The same commit gives the same bytes, wherever and whenever it is
+# built. Needs root: debootstrap makes the roots, makepkg runs as an
 # unprivileged user in a mount namespace of its own, and the checks install the packages into
 # other systems. --no-checks leaves the checks out, for a second build whose files are compared
 # with the first's.
@@ -32,7 +34,7 @@ for architecture in amd64 arm64; do
     libc6-dev libstdc++-10-dev
 done
 
-rm -rf dist
+rm -rf dist manifests
 mkdir dist
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
 # The commit's files, with their times set to the commit's; gzip -n records no name or time.
@@ -53,7 +55,11 @@ done
   sha256sum -- "${files[@]}" >SHA256SUMS
 )
 ls -l dist >&2
+cmake -D CPACK_CONFIG=build/release-windows/CPackConfig.cmake -D PACKAGES=dist -D OUTPUT=manifests \
+  -P packaging/manifests.cmake >&2
 
-[[ "${1:-}" == --no-checks ]] ||
+if [[ "${1:-}" != --no-checks ]]; then
   tests/release/check_release.sh dist "$version" build/release-linux-*/packages.txt \
     build/release-windows/packages.txt
+  tests/release/check_manifests.sh manifests dist
+fi

@@ -4,8 +4,9 @@
 # formatting, builds with warnings as errors and runs every suite: the native one with GCC
 # (with the checks of its .tar.gz), the same built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows one (cross-built with MinGW-w64, run under Wine, with
-# its installer), the Linux arm64 one (cross-built, run under qemu), and static analysis. The
-# release half is scripts/test-release.sh.
+# its installer, and the winget and Scoop manifests made from its packages and checked), the
+# Linux arm64 one (cross-built, run under qemu), and static analysis. The release half is
+# scripts/test-release.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/packages.sh

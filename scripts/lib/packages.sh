@@ -28,14 +28,18 @@ require_packages() {
   BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev)
   # The Windows installer, built and read on Linux.
   MSI_PACKAGES=(zip wixl wixl-data msitools faketime)
+  # The winget and Scoop manifests' check: their schemas (with addresses checked) and YAML, read
+  # by Debian's own Python.
+  MANIFEST_PACKAGES=(python3 python3-jsonschema python3-rfc3987 python3-yaml)
   # scripts/test.sh: the suites with GCC and with clang and its sanitizers' runtime (ntfs-3g for
   # a registry on a FUSE mount, libcap2-bin for a copy with a file capability), the cross builds
   # and their emulators, the formatting, static analysis and the manual page's check.
-  TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" libgtest-dev googletest clang acl bubblewrap strace
-    ntfs-3g libcap2-bin libclang-rt-dev clang-format clang-tidy shellcheck mandoc unzip g++-mingw-w64-x86-64-posix wine64
-    g++-aarch64-linux-gnu qemu-user)
+  TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" "${MANIFEST_PACKAGES[@]}" libgtest-dev
+    googletest clang acl bubblewrap strace ntfs-3g libcap2-bin libclang-rt-dev clang-format
+    clang-tidy shellcheck mandoc unzip g++-mingw-w64-x86-64-posix wine64 g++-aarch64-linux-gnu
+    qemu-user)
   # scripts/release.sh: the Debian roots, every package format and the release checks.
-  RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" git clang
+  RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" "${MANIFEST_PACKAGES[@]}" git clang
     binutils-aarch64-linux-gnu g++-mingw-w64-x86-64-posix debootstrap dpkg-dev lintian man-db
     rpm rpmlint makepkg fakeroot libarchive-tools zstd unzip qemu-user pacman-package-manager)
 }

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # source_files <pattern>...: the project's files whose paths match a pattern, one per line,
 # relative to the project's folder (the current one): in a git checkout the files git tracks,
-# else (a source archive) every file outside build/ and dist/. Sourced by the scripts.
+# else (a source archive) every file outside build/, dist/ and manifests/. Sourced by the
+# scripts.
 source_files() {
   if [[ "$(git rev-parse --show-toplevel 2>/dev/null)" == "$PWD" ]]; then
     git ls-files -- "$@"
@@ -11,6 +12,6 @@ source_files() {
   for pattern in "$@"; do
     matches+=(-o -path "./$pattern")
   done
-  find . \( -path ./build -o -path ./dist \) -prune -o -type f \( "${matches[@]}" \) -print |
+  find . \( -path ./build -o -path ./dist -o -path ./manifests \) -prune -o -type f \( "${matches[@]}" \) -print |
     sed 's|^\./||' | LC_ALL=C sort
 }

@@ -13,6 +13,7 @@
  * runtime; otherwise prints the answers that were not, and exits with 1.
  */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 #include <windows.h>
