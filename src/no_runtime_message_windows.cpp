@@ -1,0 +1,3 @@
+#include "no_runtime_message.h"
+
+const char* NoRuntimeMessage() { return kNoRuntime; }
