@@ -1,5 +1,7 @@
 #include "config_folder.h"
 
+#include <utility>
+
 #include "kept_quotes.h"
 #include "platform.h"
 
@@ -20,7 +22,7 @@ void TraceRelativeValue(const char* name, const std::string& value, const Trace&
 
 }  // namespace
 
-std::optional<std::string> UserConfigFolder(const Sandbox& sandbox, const Trace& trace) {
+std::optional<ConfigFolder> UserConfigFolder(const Trace& trace) {
   std::optional<std::string> folder;
   std::string_view source;
   for (const platform::ConfigFolderVariable& variable : platform::ConfigFolderVariables()) {
@@ -52,12 +54,7 @@ std::optional<std::string> UserConfigFolder(const Sandbox& sandbox, const Trace&
     folder = platform::PathBelow(*fallback.base, fallback.subfolder);
     source = fallback.source;
   }
-  // Inside a sandbox, the folder is the sandbox's own.
-  trace.Line("configuration folder: ", Quoted{*folder}, " (from ", source, ")",
-             sandbox.kind.empty() ? ""
-                                  : Words(": the sandbox's own, of the ", sandbox.kind, " ",
-                                          Escaped{sandbox.application}));
-  return folder;
+  return ConfigFolder{std::move(*folder), source};
 }
 
 }  // namespace openvr_api

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "trace.h"
+#include "text.h"
 #include "utf8.h"
 
 namespace openvr_api {
@@ -159,12 +159,8 @@ std::string LikelyMistake(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::optional<std::string> NulByteError(std::string_view text) {
-  const std::size_t nul = text.find('\0');
-  if (nul == npos) {
-    return std::nullopt;
-  }
-  return PositionAndOffsetOf(text, nul) + ": a NUL byte, which no JSON text holds";
+std::string NulByteInWords(std::string_view text, std::size_t offset) {
+  return PositionAndOffsetOf(text, offset) + ": a NUL byte, which no JSON text holds";
 }
 
 std::string JsonErrorInWords(std::string_view text, std::size_t position,

@@ -3,15 +3,13 @@
 #define OPENVR_API_JSON_ERROR_WORDS_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace openvr_api {
 
-// Where the text's first NUL byte is, and that JSON holds none, or nullopt without one. The JSON
-// parser takes a NUL for the end of the text, so it must be looked for first.
-std::optional<std::string> NulByteError(std::string_view text);
+// "line 1, column 3 (offset 2): a NUL byte, which no JSON text holds", for the NUL byte at offset.
+std::string NulByteInWords(std::string_view text, std::size_t offset);
 
 // "line 3, column 7: <likely mistake> (<reason>)" for a text that the JSON parser refused once it
 // had read position bytes of it (one more than there are at its end). A text that is not UTF-8

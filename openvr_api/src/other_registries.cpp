@@ -18,7 +18,7 @@ std::string WhatItNames(const RegistryRead& read, PathSeenHere seen_here) {
   if (read.file.result != Result::kRead) {
     return "which cannot be read here";
   }
-  if (!read.text.problem.empty()) {
+  if (read.text.problem != RegistryProblem::kNone) {
     return "which names no runtime";
   }
   const std::string& runtime = read.text.entries.front().path;
@@ -64,14 +64,6 @@ void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {
                  ": rename it ", Quoted{name}, txt_hidden ? " with file extensions shown" : "");
     }
   }
-}
-
-bool SameButForCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace openvr_api

@@ -56,9 +56,6 @@ std::vector<RegistryRead> TraceOwnRegistries(std::span<const OwnRegistry> found,
 // other letters.
 void TraceNearMissNames(const std::string& registry_path, const Trace& trace);
 
-// Whether a and b are the same but for the case of ASCII letters.
-bool SameButForCase(std::string_view a, std::string_view b);
-
 }  // namespace openvr_api
 
 #endif  // OPENVR_API_OTHER_REGISTRIES_H

@@ -19,7 +19,7 @@ using Result = platform::FileRead::Result;
 
 // The first runtime that a registry read names, or nullopt when it names none.
 std::optional<std::string> FirstRuntime(const RegistryRead& read) {
-  if (read.file.result != Result::kRead || !read.text.problem.empty()) {
+  if (read.file.result != Result::kRead || read.text.problem != RegistryProblem::kNone) {
     return std::nullopt;
   }
   return read.text.entries.front().path;
@@ -27,7 +27,7 @@ std::optional<std::string> FirstRuntime(const RegistryRead& read) {
 
 // Inside a sandbox: what makes the user's registry, or the runtime it names, visible there.
 void TraceInsideSandbox(const Sandbox& sandbox, const RegistryRead& read, const Trace& trace) {
-  if (sandbox.kind == "snap") {
+  if (sandbox.kind == Sandbox::Kind::kSnap) {
     trace.Line("inside the snap ", Escaped{sandbox.application},
                ", only the snap's own registry is read: register the runtime inside the snap, or "
                "name it with VR_OVERRIDE");
@@ -227,13 +227,13 @@ void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& 
   }
   const std::optional<std::string> home = platform::HomeFolder();
   if (runtime) {
-    if (sandbox.kind.empty() && home) {
+    if (sandbox.kind == Sandbox::Kind::kNone && home) {
       TraceOtherRuntimes(RegistriesOfSandboxedApplications(*home), *runtime, trace);
     }
     return;
   }
   TraceNearMissNames(registry_path, trace);
-  if (!sandbox.kind.empty()) {
+  if (sandbox.kind != Sandbox::Kind::kNone) {
     TraceInsideSandbox(sandbox, read, trace);
     return;
   }

@@ -47,7 +47,7 @@ std::optional<Unsettled> UnsettledOf(const RegistryRead& read) {
     if (read.file.changed_while_read) {
       return Unsettled{"changed while it was read", WaitStart::kAlways};
     }
-    if (read.text.invalid_json) {
+    if (read.text.InvalidJson()) {
       return Unsettled{"is not valid JSON", WaitStart::kAfterRecentChange};
     }
   } else if (read.file.result == Result::kMissing) {

@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "registry.h"
 #include "registry_read.h"
+#include "registry_words.h"
 #include "runtime_folder.h"
 #include "sandbox.h"
 
@@ -92,9 +93,10 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
     std::string named;
     for (std::size_t i = 1; i < text.entries.size(); ++i) {
       const RuntimeEntry& entry = text.entries[i];
-      Append(named,
-             Words(i == 1 ? "entry " : ", entry ", i + 1,
-                   entry.IsPath() ? Words(" ", Quoted{entry.path}) : Words(" (", entry.kind, ")")));
+      Append(named, Words(i == 1 ? "entry " : ", entry ", i + 1,
+                          entry.kind == JsonKind::kString
+                              ? Words(" ", Quoted{entry.path})
+                              : Words(" (", JsonKindInWords(entry.kind), ")")));
     }
     trace.Line("the registry file lists ", more, runtimes, " not used: ", named,
                unnamed > 0 ? Words(" and ", unnamed, " more") : "");
@@ -104,8 +106,8 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
   bool advised = false;
   for (std::size_t i = 1; i < text.entries.size(); ++i) {
     const RuntimeEntry& entry = text.entries[i];
-    if (!entry.IsPath()) {
-      trace.Line("entry ", i + 1, " is ", entry.kind, ", not a path");
+    if (entry.kind != JsonKind::kString) {
+      trace.Line("entry ", i + 1, " is ", JsonKindInWords(entry.kind), ", not a path");
     } else if (const std::optional<std::string> refusal =
                    WhyNotARuntimeFolder(entry.path, PathSource::kLaterEntry)) {
       trace.Line("entry ", i + 1, " ", Quoted{entry.path}, " ", *refusal);
@@ -132,11 +134,11 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
     return std::nullopt;
   }
   const RegistryText& text = read.text;
-  if (!text.overridden.empty()) {
-    trace.Line(text.overridden);
+  if (text.overridden_keys > 0) {
+    trace.Line(OverriddenKeysInWords(text));
   }
-  if (!text.problem.empty()) {
-    trace.Line(text.problem);
+  if (text.problem != RegistryProblem::kNone) {
+    trace.Line(RegistryProblemInWords(text, read.file.contents));
     TraceLaterEntries(text, /*first_used=*/false, trace);
     return std::nullopt;
   }
@@ -163,13 +165,20 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   if (std::optional<std::string> value = Override(trace)) {
     return IsUsable(*value, PathSource::kOverride, trace) ? value : std::nullopt;
   }
-  // Which sandbox the process runs in matters only to the trace.
-  const Sandbox sandbox = trace.IsOn() ? SandboxOfThisProcess() : Sandbox{};
-  const std::optional<std::string> config_folder = UserConfigFolder(sandbox, trace);
+  const std::optional<ConfigFolder> config_folder = UserConfigFolder(trace);
   if (!config_folder) {
     return std::nullopt;
   }
-  const std::string registry = RegistryPath(*config_folder);
+  // Which sandbox the process runs in matters only to the trace. Inside one, the folder is the
+  // sandbox's own.
+  const Sandbox sandbox = trace.IsOn() ? SandboxOfThisProcess() : Sandbox{};
+  trace.Line("configuration folder: ", Quoted{config_folder->path}, " (from ",
+             config_folder->source, ")",
+             sandbox.kind == Sandbox::Kind::kNone
+                 ? ""
+                 : Words(": the sandbox's own, of the ", SandboxInWords(sandbox.kind), " ",
+                         Escaped{sandbox.application}));
+  const std::string registry = RegistryPath(config_folder->path);
   trace.Line("registry file: ", Quoted{registry});
   const RegistryRead read = ReadRegistry(registry, trace);
   std::optional<std::string> runtime = RegisteredRuntime(registry, read, trace);

@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "platform.h"
-#include "registry.h"
 
 namespace openvr_api {
 namespace {
+
+// /.flatpak-info holds a few lines, far fewer than this.
+constexpr std::size_t kMaxInfoSize = std::size_t{64} * 1024;
 
 // What Flatpak's filesystems key grants that shows the user's ~/.config/openvr inside a sandbox.
 constexpr std::array<std::string_view, 4> kUserRegistryGrants{"xdg-config/openvr", "xdg-config",
@@ -65,9 +67,9 @@ Sandbox SandboxOfThisProcess() {
   }
   using Result = platform::FileRead::Result;
   const platform::FileRead info =
-      platform::ReadRegularFile("/.flatpak-info", kMaxRegistrySize, platform::Trust::kNotNeeded);
+      platform::ReadRegularFile("/.flatpak-info", kMaxInfoSize, platform::Trust::kNotNeeded);
   if (info.result == Result::kRead) {
-    return {.kind = "Flatpak application",
+    return {.kind = Sandbox::Kind::kFlatpak,
             .application = std::string(ValueOf({"[Application]", "name"}, info.contents)),
             .sees_user_registry =
                 GrantsUserRegistry(ValueOf({"[Context]", "filesystems"}, info.contents))};
@@ -75,9 +77,13 @@ Sandbox SandboxOfThisProcess() {
   const std::optional<std::string> snap = platform::EnvironmentVariable("SNAP_NAME");
   const std::optional<std::string> snap_home = platform::EnvironmentVariable("SNAP_USER_DATA");
   if (snap && snap_home && platform::EnvironmentVariable("HOME") == snap_home) {
-    return {.kind = "snap", .application = *snap};
+    return {.kind = Sandbox::Kind::kSnap, .application = *snap};
   }
   return {};
+}
+
+std::string_view SandboxInWords(Sandbox::Kind kind) {
+  return kind == Sandbox::Kind::kSnap ? "snap" : "Flatpak application";
 }
 
 }  // namespace openvr_api

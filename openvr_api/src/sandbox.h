@@ -8,12 +8,16 @@
 namespace openvr_api {
 
 // A Flatpak application's sandbox (when /.flatpak-info exists) or a snap's (when SNAP_NAME is set
-// and HOME is SNAP_USER_DATA); kind is empty outside one.
+// and HOME is SNAP_USER_DATA).
 struct Sandbox {
-  std::string_view kind;  // "Flatpak application" or "snap"
-  std::string application;
+  enum class Kind { kNone, kFlatpak, kSnap };
+  Kind kind = Kind::kNone;
+  std::string application{};
   bool sees_user_registry = false;  // Flatpak: its filesystems grant the user's ~/.config/openvr
 };
+
+// "Flatpak application" or "snap", for the trace.
+std::string_view SandboxInWords(Sandbox::Kind kind);
 
 // Looks at /.flatpak-info and the environment: to be asked once per call, and only for the trace.
 Sandbox SandboxOfThisProcess();

@@ -37,6 +37,12 @@ void AppendHex(std::string& line, std::uint32_t value) {
   }
 }
 
+// text with its ASCII letters in lower case, and every other byte as it is.
+std::string AsciiLowerCase(std::string_view text);
+
+// Whether a and b are the same but for the case of ASCII letters.
+bool SameButForCase(std::string_view a, std::string_view b);
+
 // Text made of the pieces: text, Quoted and Escaped values, system errors, and sizes and counts
 // shown as numbers (characters and truth values are not numbers here).
 template <typename... Pieces>

@@ -100,14 +100,15 @@ void CheckAgreesWithDocument(std::string_view contents) {
   const bool is_json = !document.is_discarded() && contents.find('\0') == std::string_view::npos;
   const openvr_api::RegistryText registered = openvr_api::ParseRegistry(contents);
   // A file in UTF-16 or UTF-32, or an empty one, is never valid JSON text either.
-  const bool refused_as_text = registered.invalid_json ||
-                               registered.problem.starts_with("the registry file is encoded in") ||
+  const bool refused_as_text = registered.InvalidJson() ||
+                               registered.problem == openvr_api::RegistryProblem::kOtherEncoding ||
                                contents.empty();
   Check(is_json != refused_as_text,
         "the registry reader and a JSON document agree on what is JSON");
   Check((is_json ? FirstRuntimeOfDocument(document) : std::nullopt) ==
-            (registered.problem.empty() ? std::optional(registered.entries.front().path)
-                                        : std::nullopt),
+            (registered.problem == openvr_api::RegistryProblem::kNone
+                 ? std::optional(registered.entries.front().path)
+                 : std::nullopt),
         "the registry reader and a JSON document agree on the first runtime");
 }
 

@@ -181,11 +181,12 @@ TEST_P(UnusableHomeTest, FallsBackToThePasswordDatabase) {
   }
   environment_.Set("OPENVR_API_DEBUG", "1");
   CapturedStandardError trace;
-  EXPECT_EQ(openvr_api::UserConfigFolder({}, openvr_api::Trace::FromEnvironment()), expected);
-  const std::string traced = trace.Take();
-  ExpectContains(traced, "openvr_api: " + GetParam().reason + "\n");
-  ExpectContains(traced, "openvr_api: configuration folder: \"" + expected +
-                             "\" (from the home folder in the password database)\n");
+  const std::optional<openvr_api::ConfigFolder> folder =
+      openvr_api::UserConfigFolder(openvr_api::Trace::FromEnvironment());
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->path, expected);
+  EXPECT_EQ(folder->source, "the home folder in the password database");
+  ExpectContains(trace.Take(), "openvr_api: " + GetParam().reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
