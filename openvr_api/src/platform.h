@@ -172,9 +172,9 @@ inline bool IsDirectory(const std::string& path) {
 // Where a symbolic link at path points, or nullopt when path is none.
 std::optional<std::string> LinkTarget(const std::string& path);
 
-// The system's words for an error met at path, and what the system can tell of its cause: on
-// Linux, the first folder on the way that this user may not search.
-std::string SystemErrorAt(const std::string& path, SystemError error);
+// When error, met on the way to path, is a refusal to search a folder: the first folder on the way
+// that this user may not search (on Linux; a Windows user needs no right to pass through one).
+std::optional<std::string> UnsearchableFolderOnTheWay(const std::string& path, SystemError error);
 
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> FolderNames(const std::string& folder);

@@ -392,20 +392,19 @@ std::optional<std::string> LinkTarget(const std::string& path) {
   return std::string(target, static_cast<std::size_t>(size));
 }
 
-// The first folder on the way to path that this user may not search, when error is that: the
-// real user's search permission, which is what the process looks the path up with.
-std::string SystemErrorAt(const std::string& path, SystemError error) {
-  if (error.code == EACCES) {
-    for (std::size_t end = path.find('/', 1); end != std::string::npos;
-         end = path.find('/', end + 1)) {
-      const std::string folder = path.substr(0, end);
-      if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, 0) != 0 && errno == EACCES) {
-        return Words(error, ": this user may not search the folder ", Quoted{folder},
-                     " (no x permission)");
-      }
+// The real user's search permission, which is what the process looks the path up with.
+std::optional<std::string> UnsearchableFolderOnTheWay(const std::string& path, SystemError error) {
+  if (error.code != EACCES) {
+    return std::nullopt;
+  }
+  for (std::size_t end = path.find('/', 1); end != std::string::npos;
+       end = path.find('/', end + 1)) {
+    std::string folder = path.substr(0, end);
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, 0) != 0 && errno == EACCES) {
+      return folder;
     }
   }
-  return Words(error);
+  return std::nullopt;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

@@ -363,8 +363,9 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
 
 // A Windows user needs no right to pass through a folder on the way (the bypass traverse
 // checking privilege, which every user has by default): an error says all there is.
-std::string SystemErrorAt(const std::string& /*path*/, SystemError error) {
-  return DescribeSystemError(error);
+std::optional<std::string> UnsearchableFolderOnTheWay(const std::string& /*path*/,
+                                                      SystemError /*error*/) {
+  return std::nullopt;
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

@@ -7,6 +7,7 @@
 #include "registry_read.h"
 #include "registry_words.h"
 #include "runtime_folder.h"
+#include "runtime_folder_words.h"
 #include "sandbox.h"
 
 namespace openvr_api {
@@ -30,11 +31,10 @@ std::optional<std::string> Override(const Trace& trace) {
 
 // Whether path can be the runtime's folder; the trace says why not.
 bool IsUsable(const std::string& path, PathSource source, const Trace& trace) {
-  const std::optional<std::string> refusal = WhyNotARuntimeFolder(path, source);
-  if (refusal && path.empty()) {
-    trace.Line("the runtime path ", *refusal);
-  } else if (refusal) {
-    trace.Line("the runtime path ", Quoted{path}, " ", *refusal);
+  const std::optional<RuntimeFolderRefusal> refusal = WhyNotARuntimeFolder(path);
+  if (refusal && trace.IsOn()) {
+    trace.Line("the runtime path ", path.empty() ? "" : Words(Quoted{path}, " "),
+               RuntimeFolderRefusalInWords(path, *refusal, source));
   }
   return !refusal;
 }
@@ -62,7 +62,7 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
         trace.Line("the registry file cannot be read: ", file.error, ", at ",
                    Quoted{file.failed_at}, " on its path");
       } else {
-        trace.Line("the registry file cannot be read: ", platform::SystemErrorAt(path, file.error));
+        trace.Line("the registry file cannot be read: ", ErrorOnTheWayInWords(path, file.error));
       }
       break;
     case Result::kTooLarge:
@@ -108,9 +108,10 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
     const RuntimeEntry& entry = text.entries[i];
     if (entry.kind != JsonKind::kString) {
       trace.Line("entry ", i + 1, " is ", JsonKindInWords(entry.kind), ", not a path");
-    } else if (const std::optional<std::string> refusal =
-                   WhyNotARuntimeFolder(entry.path, PathSource::kLaterEntry)) {
-      trace.Line("entry ", i + 1, " ", Quoted{entry.path}, " ", *refusal);
+    } else if (const std::optional<RuntimeFolderRefusal> refusal =
+                   WhyNotARuntimeFolder(entry.path)) {
+      trace.Line("entry ", i + 1, " ", Quoted{entry.path}, " ",
+                 RuntimeFolderRefusalInWords(entry.path, *refusal, PathSource::kLaterEntry));
     } else {
       trace.Line("entry ", i + 1, " ", Quoted{entry.path},
                  advised ? " exists too"

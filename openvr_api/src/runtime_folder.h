@@ -1,27 +1,36 @@
-// Whether a path can be reported as the runtime's folder, and, when it cannot, why, in words that
-// tell the user what to change.
+// Whether a path can be reported as the runtime's folder, and, when it cannot, why: a value that
+// runtime_folder_words.cpp words for the trace.
 #ifndef OPENVR_API_RUNTIME_FOLDER_H
 #define OPENVR_API_RUNTIME_FOLDER_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform.h"
 
 namespace openvr_api {
 
-// What a path names, in words: "a regular file", "a directory", ...
-std::string_view FileTypeInWords(platform::FileType type);
+// Why a path cannot be the runtime's folder.
+struct RuntimeFolderRefusal {
+  enum class Kind {
+    kEmpty,
+    kLineBreak,        // at byte position: the answer would be two lines
+    kNul,              // at byte position: it would cut the path short for every C caller
+    kNotAbsolute,      // its meaning would depend on the working directory
+    kTrimmedBySystem,  // the system drops its last characters when it looks it up
+    kNotADirectory,    // type
+    kNotFound,         // the system's look found nothing there, or failed (found)
+  };
+  Kind kind;
+  std::size_t position = 0;
+  platform::FileType type = platform::FileType::kOther;
+  platform::PathType found{};
+};
 
-// Where a runtime path came from: the advice for a refused one depends on it. The registry's later
-// entries get none of their own: the first one's covers them.
-enum class PathSource { kOverride, kRegistry, kLaterEntry };
-
-// Why path cannot be the runtime's folder, in words that follow the quoted path on the trace
-// ("is not an absolute path, so it is refused: ..."), or nullopt when it can: it is absolute,
-// names an existing directory as written, and holds no line break or NUL.
-std::optional<std::string> WhyNotARuntimeFolder(const std::string& path, PathSource source);
+// Why path cannot be the runtime's folder, or nullopt when it can: it is absolute, names an
+// existing directory as written, and holds no line break or NUL.
+std::optional<RuntimeFolderRefusal> WhyNotARuntimeFolder(const std::string& path);
 
 }  // namespace openvr_api
 
