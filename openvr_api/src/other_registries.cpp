@@ -29,17 +29,32 @@ std::string WhatItNames(const RegistryRead& read, PathSeenHere seen_here) {
       here && *here != runtime ? Words(Quoted{*here}, " ") : "", "as seen from here)");
 }
 
-std::vector<RegistryRead> TraceOwnRegistries(std::span<const OwnRegistry> found,
-                                             std::string_view others, const Trace& trace) {
+std::vector<RegistryRead> TraceOwnRegistries(
+    std::span<const OwnRegistry> found, const OwnRegistryWords& words, const Trace& trace,
+    const std::function<bool(const RegistryRead&)>& named) {
+  constexpr std::size_t kMostNamed = 8;
   std::vector<RegistryRead> reads;
-  for (std::size_t i = 0; i < found.size() && i < kNamedRegistries; ++i) {
-    reads.push_back(ReadRegistryOnce(found[i].registry, platform::Trust::kNotNeeded));
-    trace.Line("the ", Escaped{found[i].owner}, " has its own registry, ",
-               Quoted{found[i].registry}, ", ", WhatItNames(reads.back()));
+  std::size_t unnamed = 0;
+  for (const OwnRegistry& own : found) {
+    // Unless some are passed over, those beyond the last named need not be read.
+    if (!named && reads.size() == kMostNamed) {
+      unnamed = found.size() - kMostNamed;
+      break;
+    }
+    RegistryRead read = ReadRegistryOnce(own.registry, platform::Trust::kNotNeeded);
+    if (named && !named(read)) {
+      continue;
+    }
+    if (reads.size() == kMostNamed) {
+      ++unnamed;
+      continue;
+    }
+    trace.Line("the ", Escaped{own.owner}, " has its own registry, ", Quoted{own.registry}, ", ",
+               WhatItNames(read), words.after);
+    reads.push_back(std::move(read));
   }
-  if (found.size() > kNamedRegistries) {
-    trace.Line("and ", found.size() - kNamedRegistries, " more ", others,
-               " have registries of their own");
+  if (unnamed > 0) {
+    trace.Line("and ", unnamed, " more ", words.more);
   }
   return reads;
 }

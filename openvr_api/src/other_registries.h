@@ -4,6 +4,7 @@
 #ifndef OPENVR_API_OTHER_REGISTRIES_H
 #define OPENVR_API_OTHER_REGISTRIES_H
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,12 +44,20 @@ struct OwnRegistry {
   std::string registry;
 };
 
-// Names each registry found with what it names, "the <owner> has its own registry, ...": the
-// first kNamedRegistries, and how many more there are, as "and N more <others> have ...".
-// Returns the reads of those named, in order.
-inline constexpr std::size_t kNamedRegistries = 8;
-std::vector<RegistryRead> TraceOwnRegistries(std::span<const OwnRegistry> found,
-                                             std::string_view others, const Trace& trace);
+// The words of TraceOwnRegistries' lines: after what a registry names, and after "and N more "
+// for those not named ("packaged applications have registries of their own").
+struct OwnRegistryWords {
+  std::string_view more;
+  std::string_view after = {};
+};
+
+// Names each registry found that named keeps (every one, without it) with what it names: "the
+// <owner> has its own registry, "<path>", which names the runtime ...": at most 8, enough to
+// recognise a machine, few enough for a trace, and then how many more there are. Returns the
+// reads of those named, in order.
+std::vector<RegistryRead> TraceOwnRegistries(
+    std::span<const OwnRegistry> found, const OwnRegistryWords& words, const Trace& trace,
+    const std::function<bool(const RegistryRead&)>& named = nullptr);
 
 // When the registry at registry_path does not exist, but its folder holds a file of a close name,
 // names that file and says to rename it: the name with .txt added, as an editor saves it while

@@ -109,7 +109,8 @@ void TraceSandboxedApplications(std::span<const OwnRegistry> found,
   if (found.empty()) {
     return;
   }
-  for (const RegistryRead& read : TraceOwnRegistries(found, "sandboxed applications", trace)) {
+  for (const RegistryRead& read : TraceOwnRegistries(
+           found, {.more = "sandboxed applications have registries of their own"}, trace)) {
     if (const std::optional<std::string> runtime = FirstRuntime(read)) {
       TraceRemovedDeployment(*runtime, trace);
     }
@@ -140,27 +141,14 @@ bool SameRuntime(std::string_view one, std::string_view other) {
 // launcher has both).
 void TraceOtherRuntimes(std::span<const OwnRegistry> found, const std::string& runtime,
                         const Trace& trace) {
-  std::size_t named = 0;
-  std::size_t unnamed = 0;
-  for (const OwnRegistry& own : found) {
-    const RegistryRead read = ReadRegistryOnce(own.registry, platform::Trust::kNotNeeded);
-    const std::optional<std::string> other = FirstRuntime(read);
-    if (!other || SameRuntime(*other, runtime)) {
-      continue;
-    }
-    if (named == kNamedRegistries) {
-      ++unnamed;
-      continue;
-    }
-    ++named;
-    trace.Line("the ", Escaped{own.owner}, " has its own registry, ", Quoted{own.registry}, ", ",
-               WhatItNames(read),
-               ": programs inside that sandbox start that runtime, not the one found here");
-  }
-  if (unnamed > 0) {
-    trace.Line("and ", unnamed,
-               " more sandboxed applications have registries that name other runtimes");
-  }
+  TraceOwnRegistries(
+      found,
+      {.more = "sandboxed applications have registries that name other runtimes",
+       .after = ": programs inside that sandbox start that runtime, not the one found here"},
+      trace, [&runtime](const RegistryRead& read) {
+        const std::optional<std::string> other = FirstRuntime(read);
+        return other && !SameRuntime(*other, runtime);
+      });
 }
 
 // The user's home folder, and the registry read there or elsewhere.

@@ -50,7 +50,7 @@ void TracePackagedApplications(const std::string& registry_path, const Trace& tr
       found.push_back({Words("packaged application ", name), std::move(registry)});
     }
   }
-  TraceOwnRegistries(found, "packaged applications", trace);
+  TraceOwnRegistries(found, {.more = "packaged applications have registries of their own"}, trace);
   if (!found.empty()) {
     trace.Line("programs outside ",
                found.size() == 1 ? "that package do not read its registry"
@@ -87,7 +87,7 @@ void TraceOtherAccounts(const std::string& registry_path, const Trace& trace) {
       found.push_back({Words("account ", name), std::move(registry)});
     }
   }
-  TraceOwnRegistries(found, "accounts", trace);
+  TraceOwnRegistries(found, {.more = "accounts have registries of their own"}, trace);
   if (!found.empty()) {
     trace.Line(
         "a program reads the registry of the account it runs as: run it as the account "
