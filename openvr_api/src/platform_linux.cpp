@@ -30,7 +30,6 @@
 #include "path_walk_linux.h"
 #include "platform.h"
 #include "read_to_end.h"
-#include "text.h"
 #include "user_database_linux.h"
 
 namespace openvr_api::platform {
