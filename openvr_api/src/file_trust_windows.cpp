@@ -11,11 +11,8 @@
 #include <vector>
 
 #include "access_entries_windows.h"
-#include "filled_text_windows.h"
-#include "platform.h"
 #include "process_token_windows.h"
 #include "text.h"
-#include "unique_handle_windows.h"
 #include "utf16_windows.h"
 
 namespace openvr_api::platform {
@@ -413,6 +410,12 @@ bool DriveKeepsPermissions(HANDLE handle) {
          (drive_flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
+SecuredObject::Role RoleOf(const WalkedObject& walked, bool registry) {
+  return registry      ? SecuredObject::Role::kRegistry
+         : walked.link ? SecuredObject::Role::kLink
+                       : SecuredObject::Role::kFolder;
+}
+
 // The path as a user writes it: C:\..., \\server\share\...; a volume without a drive letter keeps
 // its \\?\ form.
 std::string AsWritten(std::wstring_view path) {
@@ -429,80 +432,6 @@ std::string AsWritten(std::wstring_view path) {
   }
   return ToUtf8(written).value_or("");
 }
-
-UniqueHandle OpenFolder(const std::wstring& path, DWORD access) {
-  return OwnHandle(::CreateFileW(path.c_str(), access,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
-// The path of an open file or folder as the system finds it, links followed: \\?\C:\..., or
-// \\?\UNC\server\share\..., or \\?\Volume{...}\... for a volume without a drive letter.
-std::optional<std::wstring> FinalPath(HANDLE handle) {
-  for (const DWORD volume : {DWORD{VOLUME_NAME_DOS}, DWORD{VOLUME_NAME_GUID}}) {
-    if (std::optional<std::wstring> path = FilledText([handle, volume](WCHAR* buffer, DWORD size) {
-          return ::GetFinalPathNameByHandleW(handle, buffer, size,
-                                             static_cast<DWORD>(FILE_NAME_NORMALIZED) | volume);
-        })) {
-      return path;
-    }
-  }
-  return std::nullopt;
-}
-
-constexpr std::wstring_view kVerbatimPrefix = LR"(\\?\)";
-constexpr std::wstring_view kVerbatimSharePrefix = LR"(\\?\UNC\)";
-
-// The length of the drive root that a final path begins with, its last separator included:
-// \\?\C:\ or \\?\UNC\server\share\.
-std::size_t RootLength(std::wstring_view path) {
-  const bool share = path.starts_with(kVerbatimSharePrefix);
-  std::size_t end = share ? kVerbatimSharePrefix.size() : kVerbatimPrefix.size();
-  for (int names = share ? 2 : 1; names > 0; --names) {
-    end = path.find(L'\\', end);
-    if (end == std::wstring_view::npos) {
-      return path.size();
-    }
-    ++end;
-  }
-  return end;
-}
-
-std::optional<std::wstring> ProfileFolder() {
-  const std::optional<std::string> home = HomeFolder();
-  const std::optional<std::wstring> wide = home ? ToWide(*home) : std::nullopt;
-  const UniqueHandle folder = wide ? OpenFolder(*wide, 0) : OwnHandle(nullptr);
-  return folder ? FinalPath(folder.get()) : std::nullopt;
-}
-
-// The objects the rule looks at, and the descriptors they point to: each one's folder after it.
-class Chain {
- public:
-  void Add(std::wstring_view path, HANDLE handle, bool drive_root) {
-    SystemError unreadable{};
-    descriptors_.push_back(DescriptorOf(handle, unreadable));
-    const PSECURITY_DESCRIPTOR descriptor = descriptors_.back().get();
-    const bool registry = objects_.empty();
-    if (!registry) {
-      objects_.back().parent = objects_.size();
-    }
-    objects_.push_back(
-        {.path = AsWritten(path),
-         .descriptor = descriptor,
-         .unreadable = unreadable,
-         .role = registry ? SecuredObject::Role::kRegistry : SecuredObject::Role::kFolder,
-         .directory = !registry,
-         .drive_root = drive_root,
-         .judged = true,
-         .drive_keeps_permissions = descriptor == nullptr || DaclOf(descriptor) != nullptr ||
-                                    DriveKeepsPermissions(handle)});
-  }
-  std::vector<SecuredObject>& objects() { return objects_; }
-
- private:
-  std::vector<SecuredObject> objects_;
-  std::vector<UniqueDescriptor> descriptors_;
-};
 
 }  // namespace
 
@@ -535,31 +464,34 @@ bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& acco
   return Examine(folder, kFolderChange, accounts).broad.how != Finding::How::kNothing;
 }
 
-FileTrust TrustOfOpenFile(HANDLE file) {
+FileTrust TrustOfWalk(const PathWalk& walk) {
   const std::optional<ProcessToken> token = ProcessToken::Read();
-  const std::optional<std::wstring> file_path = FinalPath(file);
-  if (!token || !file_path) {
+  if (!token || !walk.reached) {
     return {};
   }
-  const std::size_t root_length = RootLength(*file_path);
-  const std::optional<std::wstring> profile = ProfileFolder();
-  Chain chain;
-  chain.Add(*file_path, file, false);
-  std::wstring folder = *file_path;
-  bool judged = true;
-  while (folder.size() > root_length) {
-    folder.resize(std::max(folder.rfind(L'\\'), root_length));
-    const UniqueHandle handle = OpenFolder(folder, READ_CONTROL);
-    chain.Add(folder, handle.get(), folder.size() <= root_length);
-    // The folders above the profile folder are looked at only to tell where an inherited entry
-    // is set.
-    chain.objects().back().judged = judged;
-    judged = judged &&
-             !(profile && ::CompareStringOrdinal(folder.data(), static_cast<int>(folder.size()),
-                                                 profile->data(), static_cast<int>(profile->size()),
-                                                 TRUE) == CSTR_EQUAL);
+  // The file first, then the folders and links the other way round from how they were met.
+  const std::size_t count = walk.objects.size();
+  std::vector<UniqueDescriptor> descriptors;
+  std::vector<SecuredObject> objects;
+  for (std::size_t i = 0; i < count; ++i) {
+    const WalkedObject& walked = walk.objects[count - 1 - i];
+    SystemError unreadable{};
+    descriptors.push_back(DescriptorOf(walked.handle.get(), unreadable));
+    const PSECURITY_DESCRIPTOR descriptor = descriptors.back().get();
+    objects.push_back(
+        {.path = AsWritten(walked.path),
+         .descriptor = descriptor,
+         .unreadable = unreadable,
+         .role = RoleOf(walked, i == 0),
+         .directory = walked.directory,
+         .drive_root = walked.drive_root,
+         .parent =
+             walked.parent ? std::optional<std::size_t>(count - 1 - *walked.parent) : std::nullopt,
+         .judged = walked.judged,
+         .drive_keeps_permissions = descriptor == nullptr || DaclOf(descriptor) != nullptr ||
+                                    DriveKeepsPermissions(walked.handle.get())});
   }
-  return JudgeRegistry(chain.objects(), token->accounts());
+  return JudgeRegistry(objects, token->accounts());
 }
 
 bool BroadGroupMayChangeOpenFolder(HANDLE folder) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "path_walk_windows.h"
 #include "platform.h"
 #include "sid_kinds_windows.h"
 
@@ -49,10 +50,8 @@ FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& 
 // entries), delete or re-permission it, or owns it.
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts);
 
-// The rule on an open file and the folders from its own up to the profile folder, or up to the
-// drive root for a file outside the profile, as the system finds them (links followed), with the
-// process's user and groups.
-FileTrust TrustOfOpenFile(HANDLE file);
+// The rule on a registry that walk reached, with the process's user and groups.
+FileTrust TrustOfWalk(const PathWalk& walk);
 
 // BroadGroupMayChangeFolder for an open folder; false when its DACL cannot be read.
 bool BroadGroupMayChangeOpenFolder(HANDLE folder);
