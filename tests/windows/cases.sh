@@ -469,7 +469,9 @@ case "$case_name" in
   untrusted-registry)
     # Wine shows a Unix mode that lets others write as an entry that lets Everyone, and a file of
     # another Unix user as owned by ANONYMOUS LOGON: both refuse the registry, in the file or in a
-    # folder up to the profile folder. The prefix's own user is S-1-5-21-0-0-0-1000.
+    # folder up to the profile folder. It shows a mode that lets the file's group write as nothing
+    # at all, so no case here can try a group's write. The prefix's own user is
+    # S-1-5-21-0-0-0-1000.
     quoted_local="C:\\\\users\\\\$USER\\\\AppData\\\\Local"
     quoted_registry="$quoted_local\\\\openvr\\\\openvrpaths.vrpath"
     quoted_openvr="$quoted_local\\\\openvr"
