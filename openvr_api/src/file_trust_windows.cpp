@@ -416,23 +416,6 @@ SecuredObject::Role RoleOf(const WalkedObject& walked, bool registry) {
                        : SecuredObject::Role::kFolder;
 }
 
-// The path as a user writes it: C:\..., \\server\share\...; a volume without a drive letter keeps
-// its \\?\ form.
-std::string AsWritten(std::wstring_view path) {
-  constexpr std::wstring_view kVerbatim = LR"(\\?\)";
-  constexpr std::wstring_view kVerbatimShare = LR"(\\?\UNC\)";
-  std::wstring written;
-  if (path.starts_with(kVerbatimShare)) {
-    written = LR"(\\)" + std::wstring(path.substr(kVerbatimShare.size()));
-  } else if (path.size() > kVerbatim.size() + 1 && path.starts_with(kVerbatim) &&
-             path[kVerbatim.size() + 1] == L':') {
-    written = path.substr(kVerbatim.size());
-  } else {
-    written = path;
-  }
-  return ToUtf8(written).value_or("");
-}
-
 }  // namespace
 
 FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts) {
@@ -479,7 +462,7 @@ FileTrust TrustOfWalk(const PathWalk& walk) {
     descriptors.push_back(DescriptorOf(walked.handle.get(), unreadable));
     const PSECURITY_DESCRIPTOR descriptor = descriptors.back().get();
     objects.push_back(
-        {.path = AsWritten(walked.path),
+        {.path = PathAsWritten(walked.path),
          .descriptor = descriptor,
          .unreadable = unreadable,
          .role = RoleOf(walked, i == 0),

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "reparse_point_windows.h"
+#include "utf16_windows.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -125,6 +126,7 @@ class Walker {
       const bool missing = opened.error.code == ERROR_FILE_NOT_FOUND;
       // A folder on the way that is not there, as the system says of the whole path.
       walk_.error = missing && !last ? SystemError{ERROR_PATH_NOT_FOUND} : opened.error;
+      walk_.failed_at = last ? L"" : path;
       return false;
     }
     const bool link = opened.kind == OpenedName::Kind::kLink;
@@ -145,6 +147,7 @@ class Walker {
     }
     if (links_left_-- == 0) {
       walk_.error = SystemError{ERROR_CANT_RESOLVE_FILENAME};
+      walk_.failed_at = path;
       return false;
     }
     leads_to_[index] = ways_.size();
@@ -276,6 +279,20 @@ std::optional<FileId> FileIdOf(HANDLE handle) {
 
 PathWalk WalkPath(const std::wstring& path, const NameOpener& open) {
   return Walker(open).Walk(path);
+}
+
+std::string PathAsWritten(std::wstring_view path) {
+  constexpr std::wstring_view kVerbatimShare = LR"(\\?\UNC\)";
+  std::wstring written;
+  if (path.starts_with(kVerbatimShare)) {
+    written = LR"(\\)" + std::wstring(path.substr(kVerbatimShare.size()));
+  } else if (path.size() > kVerbatim.size() + 1 && path.starts_with(kVerbatim) &&
+             path[kVerbatim.size() + 1] == L':') {
+    written = path.substr(kVerbatim.size());
+  } else {
+    written = path;
+  }
+  return ToUtf8(written).value_or("");
 }
 
 NameOpener SystemOpener(std::optional<FileId> profile) {

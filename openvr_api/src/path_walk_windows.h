@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform.h"
@@ -56,6 +57,7 @@ struct PathWalk {
   std::vector<WalkedObject> objects;  // in the order they were opened
   bool reached = false;               // objects.back() is the file, open for reading
   SystemError error{};                // when not: why
+  std::wstring failed_at{};           // and the folder or link on the way that failed, if one did
 };
 
 // The most links one walk follows, as Linux follows at most 40 in a path (Windows, 63).
@@ -75,6 +77,10 @@ PathWalk WalkPath(const std::wstring& path, const NameOpener& open);
 // that replace the registry by a rename need. A reparse point that is no link (a cloud file's,
 // say) is opened as what it stands for. The profile folder is the one with that file ID.
 NameOpener SystemOpener(std::optional<FileId> profile);
+
+// A \\?\ path as a user writes it: C:\..., \\server\share\...; a volume without a drive letter
+// keeps its \\?\ form.
+std::string PathAsWritten(std::wstring_view path);
 
 }  // namespace openvr_api::platform
 

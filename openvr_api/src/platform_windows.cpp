@@ -317,7 +317,11 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
   // file is open and judged: what the rule judges is what the open went through.
   const PathWalk walk = WalkPath(*full_path, SystemOpener(ProfileFolderId()));
   if (!walk.reached) {
-    return OpenFailure(path, walk.error);
+    FileRead failure = OpenFailure(path, walk.error);
+    if (failure.result == FileRead::Result::kUnreadable && !walk.failed_at.empty()) {
+      failure.failed_at = PathAsWritten(walk.failed_at);
+    }
+    return failure;
   }
   const HANDLE file = walk.objects.back().handle.get();
   // Only files on disk: a named pipe or a device could block or never end.

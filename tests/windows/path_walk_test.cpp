@@ -63,7 +63,7 @@ struct Case {
   std::wstring path;
   // Each object opened, in order, as "C:\Users" (not judged), "+C:\Users\alice" (judged), with
   // " (link)" after a link and " (read)" after what was opened for reading; then, when the file
-  // was not reached, "error <code>".
+  // was not reached, "error <code>" and where, when a folder or link on the way failed.
   std::string walked;
 };
 
@@ -134,10 +134,10 @@ std::vector<Case> Cases() {
              }
              return links;
            }() +
-           "error 1921"},
+           R"(error 1921 at D:\a)"},
       {"a folder on the way that is missing", ProfileDrives(),
        LR"(\\?\C:\Users\alice\AppData\Local\gone\openvrpaths.vrpath)",
-       unjudged_profile + ", error 3"},
+       unjudged_profile + R"(, error 3 at C:\Users\alice\AppData\Local\gone)"},
       {"a registry that is missing", ProfileDrives(),
        LR"(\\?\C:\Users\alice\AppData\Local\openvrpaths.vrpath)", unjudged_profile + ", error 2"},
       {"a registry that is a folder", ProfileDrives(), LR"(\\?\C:\Users\alice\AppData\Local)",
@@ -186,6 +186,7 @@ std::string Walked(const Case& test) {
   }
   if (!walk.reached) {
     walked += ", error " + std::to_string(walk.error.code);
+    walked += walk.failed_at.empty() ? "" : " at " + Shown(walk.failed_at);
   }
   return walked;
 }
