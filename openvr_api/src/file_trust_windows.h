@@ -7,16 +7,29 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "path_walk_windows.h"
+#include "platform.h"
+#include "sid_kinds_windows.h"
+
 namespace openvr_api::platform {
 
-// A file or folder as the rule sees it.
+// A file, folder or link as the rule sees it.
 struct SecuredObject {
+  enum class Role { kRegistry, kFolder, kLink };
   std::string path;                 // as a user writes it: C:\Users\alice, \\server\share\x
   PSECURITY_DESCRIPTOR descriptor;  // its owner and DACL; null when they could not be read
-  bool drive_root;                  // C:\ or \\server\share\, whose entries are the system's
+  SystemError unreadable{};         // why they could not
+  Role role = Role::kFolder;
+  bool directory = true;
+  bool drive_root = false;              // C:\ or \\server\share\, whose entries are the system's
+  std::optional<std::size_t> parent{};  // the folder that holds it, in the same list
+  bool judged = true;                   // whether the rule judges it, or looks at it only to
+                                        // tell where an inherited entry is set
+  bool drive_keeps_permissions = true;  // false on FAT and exFAT drives
 };
 
 // What the rule says of a registry file.
@@ -25,29 +38,20 @@ struct FileTrust {
   std::string warning;   // a line for the trace when only another account may: it is still read
 };
 
-// How the chain is judged: how many of its objects are checked (the folders beyond are looked at
-// only to tell where an inherited entry is set), the process's user, and whether the drive keeps
-// permissions at all.
-struct Judged {
-  std::size_t checked;
-  PSID user;
-  bool drive_keeps_permissions = true;
-};
+// The rule on the registry (objects[0]) and the folders and links on its way, looked at in the
+// order given. A group of many users that owns one of them, or may change the file or a link,
+// or replace them through a folder, distrusts it: anybody could choose the runtime. So does an
+// object that cannot be looked at, and one that another account owns in a folder where a group
+// of many users may add it. Another account gives a warning only, as it may well be the same
+// person's.
+FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts);
 
-// The rule on the registry file (chain[0]) and the folders above it (chain[1], ...). A broad group
-// (Everyone, Authenticated Users, Users, Guests, ANONYMOUS LOGON) that owns one of them, or may
-// change the file or replace it through a folder, distrusts it: anybody could choose the runtime.
-// Another account gives a warning only, as it may well be the same person's.
-FileTrust JudgeRegistry(std::span<const SecuredObject> chain, const Judged& judged);
+// Whether a group of many users may change what is in a folder (add, delete or re-permission
+// entries), delete or re-permission it, or owns it.
+bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts);
 
-// Whether a broad group may change what is in a folder (add, delete or re-permission entries),
-// delete or re-permission it, or owns it.
-bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder);
-
-// The rule on an open file and the folders from its own up to the profile folder, or up to the
-// drive root for a file outside the profile, as the system finds them (links followed). A folder
-// whose owner and DACL this user may not read is passed over.
-FileTrust TrustOfOpenFile(HANDLE file);
+// The rule on a registry that walk reached, with the process's user and groups.
+FileTrust TrustOfWalk(const PathWalk& walk);
 
 // BroadGroupMayChangeFolder for an open folder; false when its DACL cannot be read.
 bool BroadGroupMayChangeOpenFolder(HANDLE folder);

@@ -18,6 +18,7 @@
 
 #include "file_trust_windows.h"
 #include "filled_text_windows.h"
+#include "path_walk_windows.h"
 #include "platform.h"
 #include "platform_windows.h"
 #include "read_to_end.h"
@@ -203,6 +204,43 @@ void WriteToStandardError(std::string_view utf8_line) {
 
 constexpr std::array<ConfigFolderVariable, 1> kConfigFolderVariables{{{"LOCALAPPDATA", ""}}};
 
+// The profile folder's file ID, by which the walk knows it however a path spells it.
+std::optional<FileId> ProfileFolderId() {
+  const std::optional<std::string> home = HomeFolder();
+  const UniqueHandle folder =
+      home ? OpenExisting(*home, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS)
+           : OwnHandle(nullptr);
+  return folder ? FileIdOf(folder.get()) : std::nullopt;
+}
+
+// Reads an open regular file, with the trust rule's warning on it.
+FileRead ReadOpenFile(HANDLE file, std::size_t max_size, std::string warning) {
+  BY_HANDLE_FILE_INFORMATION before{};
+  if (!::GetFileInformationByHandle(file, &before)) {
+    return {.result = FileRead::Result::kUnreadable, .error = LastError()};
+  }
+  const ULONGLONG file_size =
+      (static_cast<ULONGLONG>(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
+  FileRead read = ReadToEnd(
+      file_size, max_size, [file](char* destination, std::size_t capacity, SystemError& error) {
+        DWORD count = 0;
+        const DWORD chunk = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
+        if (!::ReadFile(file, destination, chunk, &count, nullptr)) {
+          error = LastError();
+          return -1LL;
+        }
+        return static_cast<long long>(count);
+      });
+  if (read.result == FileRead::Result::kRead) {
+    BY_HANDLE_FILE_INFORMATION after{};
+    const bool known_after = ::GetFileInformationByHandle(file, &after);
+    read.changed_while_read = !known_after || !SameState(before, after);
+    read.modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
+    read.warning = std::move(warning);
+  }
+  return read;
+}
+
 }  // namespace
 
 std::string DescribeSystemError(SystemError error) {
@@ -265,42 +303,36 @@ std::optional<std::string> HomeFolder() {
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
-  const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
-  if (!file) {
-    return OpenFailure(path, LastError());
+  if (trust == Trust::kNotNeeded) {
+    const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+    return file ? ReadOpenFile(file.get(), max_size, {}) : OpenFailure(path, LastError());
   }
+  const std::optional<std::wstring> full_path = ExtendedLengthPath(path);
+  if (!full_path) {
+    const SystemError error = LastError();
+    return OpenFailure(
+        path, error.code == ERROR_SUCCESS ? SystemError{ERROR_NO_UNICODE_TRANSLATION} : error);
+  }
+  // Every folder and link on the way stays open, so that none is renamed or replaced, until the
+  // file is open and judged: what the rule judges is what the open went through.
+  const PathWalk walk = WalkPath(*full_path, SystemOpener(ProfileFolderId()));
+  if (!walk.reached) {
+    FileRead failure = OpenFailure(path, walk.error);
+    if (failure.result == FileRead::Result::kUnreadable && !walk.failed_at.empty()) {
+      failure.failed_at = PathAsWritten(walk.failed_at);
+    }
+    return failure;
+  }
+  const HANDLE file = walk.objects.back().handle.get();
   // Only files on disk: a named pipe or a device could block or never end.
-  if (const FileType type = TypeOfOpenFile(file.get()); type != FileType::kRegularFile) {
+  if (const FileType type = TypeOfOpenFile(file); type != FileType::kRegularFile) {
     return {.result = FileRead::Result::kNotRegular, .type = type};
   }
-  FileTrust found = trust == Trust::kRequired ? TrustOfOpenFile(file.get()) : FileTrust{};
+  FileTrust found = TrustOfWalk(walk);
   if (!found.distrust.empty()) {
     return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(found.distrust)}};
   }
-  BY_HANDLE_FILE_INFORMATION before{};
-  if (!::GetFileInformationByHandle(file.get(), &before)) {
-    return {.result = FileRead::Result::kUnreadable, .error = LastError()};
-  }
-  const ULONGLONG file_size =
-      (static_cast<ULONGLONG>(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
-  FileRead read = ReadToEnd(
-      file_size, max_size, [&file](char* destination, std::size_t capacity, SystemError& error) {
-        DWORD count = 0;
-        const DWORD chunk = capacity > MAXDWORD ? MAXDWORD : static_cast<DWORD>(capacity);
-        if (!::ReadFile(file.get(), destination, chunk, &count, nullptr)) {
-          error = LastError();
-          return -1LL;
-        }
-        return static_cast<long long>(count);
-      });
-  if (read.result == FileRead::Result::kRead) {
-    BY_HANDLE_FILE_INFORMATION after{};
-    const bool known_after = ::GetFileInformationByHandle(file.get(), &after);
-    read.changed_while_read = !known_after || !SameState(before, after);
-    read.modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
-    read.warning = std::move(found.warning);
-  }
-  return read;
+  return ReadOpenFile(file, max_size, std::move(found.warning));
 }
 
 ReadError KindOfReadError(SystemError error) {
@@ -460,14 +492,9 @@ void WriteDiagnosticLine(std::string_view line) noexcept {
 std::optional<std::string> LinkTarget(const std::string& path) {
   const UniqueHandle link =
       OpenExisting(path, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
-  std::vector<std::byte> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
-  DWORD size = 0;
-  if (!link || !::DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
-                                  static_cast<DWORD>(data.size()), &size, nullptr)) {
-    return std::nullopt;
-  }
-  const std::optional<std::wstring> target =
-      LinkTargetInReparseData(std::span<const std::byte>(data).first(size));
+  const std::optional<std::vector<std::byte>> data =
+      link ? ReparseDataOf(link.get()) : std::nullopt;
+  const std::optional<std::wstring> target = data ? LinkTargetInReparseData(*data) : std::nullopt;
   return target ? ToUtf8(*target) : std::nullopt;
 }
 

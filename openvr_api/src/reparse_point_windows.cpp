@@ -1,9 +1,12 @@
 #include "reparse_point_windows.h"
 
 #include <windows.h>
+// windows.h first: winioctl.h depends on it.
+#include <winioctl.h>
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace openvr_api::platform {
 namespace {
@@ -41,9 +44,14 @@ std::optional<std::wstring> NameAt(std::span<const std::byte> data, std::size_t 
   return name;
 }
 
-}  // namespace
+// A link's two names: what it shows (the print name) and where the system goes (the substitute
+// name).
+struct LinkNames {
+  std::wstring print;
+  std::wstring substitute;
+};
 
-std::optional<std::wstring> LinkTargetInReparseData(std::span<const std::byte> data) {
+std::optional<LinkNames> LinkNamesIn(std::span<const std::byte> data) {
   const auto tag = NumberAt<std::uint32_t>(data, 0);
   const std::size_t names = tag == IO_REPARSE_TAG_SYMLINK       ? kSymbolicLinkNamesAt
                             : tag == IO_REPARSE_TAG_MOUNT_POINT ? kJunctionNamesAt
@@ -58,14 +66,37 @@ std::optional<std::wstring> LinkTargetInReparseData(std::span<const std::byte> d
   if (!print_name || !substitute_name || substitute_name->empty()) {
     return std::nullopt;
   }
-  if (!print_name->empty()) {
-    return print_name;
-  }
   // The system's own form of a full path, \??\C:\..., is \\?\C:\... for programs.
   if (substitute_name->starts_with(LR"(\??\)")) {
     substitute_name->replace(0, 4, LR"(\\?\)");
   }
-  return substitute_name;
+  return LinkNames{std::move(*print_name), std::move(*substitute_name)};
+}
+
+}  // namespace
+
+std::optional<std::wstring> LinkTargetInReparseData(std::span<const std::byte> data) {
+  std::optional<LinkNames> names = LinkNamesIn(data);
+  if (!names) {
+    return std::nullopt;
+  }
+  return names->print.empty() ? std::move(names->substitute) : std::move(names->print);
+}
+
+std::optional<std::wstring> LinkPathInReparseData(std::span<const std::byte> data) {
+  std::optional<LinkNames> names = LinkNamesIn(data);
+  return names ? std::optional<std::wstring>(std::move(names->substitute)) : std::nullopt;
+}
+
+std::optional<std::vector<std::byte>> ReparseDataOf(HANDLE reparse_point) {
+  std::vector<std::byte> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+  DWORD size = 0;
+  if (!::DeviceIoControl(reparse_point, FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                         static_cast<DWORD>(data.size()), &size, nullptr)) {
+    return std::nullopt;
+  }
+  data.resize(size);
+  return data;
 }
 
 }  // namespace openvr_api::platform

@@ -5,12 +5,13 @@
 # wine_prefix.sh), TOOL (the built executable, our openvr_api.dll beside it), STAND_IN_TOOL
 # (a copy of it beside the scriptable stand-in DLL), FALLBACK_PROGRAM (asks our DLL with
 # LOCALAPPDATA taken away), WRITERS_PROGRAM (asks it while a thread rewrites the registry) and
-# FILE_TRUST_PROGRAM (the trust rule on a table of security descriptors) and
-# REPARSE_DATA_PROGRAM (the library's reading of links' reparse data).
+# FILE_TRUST_PROGRAM (the trust rule on a table of security descriptors), PATH_WALK_PROGRAM (the
+# walk of the registry's path) and REPARSE_DATA_PROGRAM (the library's reading of links' reparse
+# data).
 set -euo pipefail
 case_name=$1
 : "${EMULATOR:?}" "${TOOL:?}" "${STAND_IN_TOOL:?}" "${FALLBACK_PROGRAM:?}" "${WRITERS_PROGRAM:?}"
-: "${FILE_TRUST_PROGRAM:?}" "${REPARSE_DATA_PROGRAM:?}"
+: "${FILE_TRUST_PROGRAM:?}" "${PATH_WALK_PROGRAM:?}" "${REPARSE_DATA_PROGRAM:?}"
 # shellcheck source=wine_environment.sh
 source "$(dirname "$0")/wine_environment.sh"
 
@@ -461,10 +462,16 @@ case "$case_name" in
     run "$FILE_TRUST_PROGRAM"
     [[ "$status" == 0 ]] || fail "$(cat "$work/stdout" "$work/stderr")"
     ;;
+  path-walk)
+    run "$PATH_WALK_PROGRAM"
+    [[ "$status" == 0 ]] || fail "$(cat "$work/stdout" "$work/stderr")"
+    ;;
   untrusted-registry)
     # Wine shows a Unix mode that lets others write as an entry that lets Everyone, and a file of
     # another Unix user as owned by ANONYMOUS LOGON: both refuse the registry, in the file or in a
-    # folder up to the profile folder. The prefix's own user is S-1-5-21-0-0-0-1000.
+    # folder up to the profile folder. It shows a mode that lets the file's group write as nothing
+    # at all, so no case here can try a group's write. The prefix's own user is
+    # S-1-5-21-0-0-0-1000.
     quoted_local="C:\\\\users\\\\$USER\\\\AppData\\\\Local"
     quoted_registry="$quoted_local\\\\openvr\\\\openvrpaths.vrpath"
     quoted_openvr="$quoted_local\\\\openvr"
@@ -508,6 +515,45 @@ case "$case_name" in
     chmod o-w "$WINEPREFIX/drive_c/users"
     expect_stdout "$runtime_windows"$'\r\n'
     expect_status 0
+    ;;
+  untrusted-link)
+    # The folders of the registry's path as written are judged, not those of where a link on it
+    # leads: in a local application data folder that others may change, a registry reached
+    # through a link is refused as one in a plain folder is. Wine shows a Unix symbolic link as
+    # the folder it leads to, and a Unix mode that lets others write as an entry for Everyone.
+    local_app_data="$profile/AppData/Local"
+    link=$(dirname "$registry")
+    # Elsewhere than /tmp, where Wine shows no sticky bit, which would refuse the registry.
+    elsewhere="$WINE_DIR/elsewhere"
+    trap 'chmod o-w "$local_app_data"; rm -f "$link"; rm -rf "$elsewhere" "$work"' EXIT
+    quoted_local="C:\\\\users\\\\$USER\\\\AppData\\\\Local"
+    refusal="openvr_api: the registry file is not trusted: the folder \"$quoted_local\" on its path may be changed by Everyone (delete entries, delete), which an entry of its own allows: icacls \"$quoted_local\" /remove:g *S-1-1-0 mends that"$'\r'
+    # ask_with_local_open: asks with the trace on and off while others may change the folder,
+    # which is undone before anything is checked, as the profile is every case's.
+    ask_with_local_open() {
+      chmod o+w "$local_app_data"
+      OPENVR_API_DEBUG=1 run "$TOOL"
+      mv "$work/stderr" "$work/traced"
+      local traced_status=$status
+      run "$TOOL"
+      chmod o-w "$local_app_data"
+      expect_stdout ""
+      expect_stderr "$no_runtime_message"
+      expect_status 1
+      mv "$work/traced" "$work/stderr"
+      status=$traced_status
+      expect_in_stderr "$refusal"
+    }
+    write_registry "$runtime_windows"
+    ask_with_local_open
+    rm -rf "$link"
+    mkdir -p "$elsewhere/openvr"
+    ln -s "$elsewhere/openvr" "$link"
+    write_registry "$runtime_windows"
+    run "$TOOL"
+    expect_stdout "$runtime_windows"$'\r\n'
+    expect_status 0
+    ask_with_local_open
     ;;
   runtime-folder-others)
     # A runtime folder that Everyone may change is the runtime's own: it is used, with a warning

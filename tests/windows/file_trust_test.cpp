@@ -1,25 +1,33 @@
 // The rule on who else may change the registry, as a function of security descriptors written
-// in SDDL: Wine keeps no such descriptor on a file, but its advapi32 parses them. Each case is a
+// in SDDL: Wine keeps no such descriptor on a file, but its advapi32 parses them. Entries that
+// its parser refuses (conditional and object entries) are added byte by byte. Each case is a
 // registry file and the folders above it, with what the trace must say. Prints each failure and
 // exits with 1 when there is one.
 #include <windows.h>
 // windows.h first: sddl.h depends on it.
 #include <sddl.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "access_entries_windows.h"
 #include "file_trust_windows.h"
+#include "sid_kinds_windows.h"
 
 namespace {
 
+using openvr_api::platform::Accounts;
 using openvr_api::platform::BroadGroupMayChangeFolder;
 using openvr_api::platform::FileTrust;
 using openvr_api::platform::JudgeRegistry;
 using openvr_api::platform::SecuredObject;
+using openvr_api::platform::SystemError;
 
 const std::wstring kUser = L"S-1-5-21-1-2-3-1001";
 const std::wstring kOtherUser = L"S-1-5-21-1-2-3-1002";
@@ -54,11 +62,25 @@ const std::wstring kBelowDriveRootFile = L"O:" + kUser +
 // Wine's SDDL parser makes D:NO_ACCESS_CONTROL an empty DACL, where Windows makes a NULL one,
 // which lets Everyone do anything: such a descriptor, without an owner, is made by hand.
 const std::wstring kNullDacl = L"(a NULL DACL)";
+// An object whose owner and DACL this user may not read.
+const std::wstring kUnreadable = L"(unreadable)";
+
+// An entry that Wine's SDDL parser refuses, made byte by byte: a conditional (callback) entry,
+// whose condition the rule never reads and so is left out, or an object entry, with the object
+// types that its flags say follow (GUIDs of zeros).
+struct BinaryEntry {
+  BYTE type;
+  ACCESS_MASK mask;
+  std::wstring sid;
+  DWORD object_flags = 0;
+};
 
 struct Object {
   std::string path;
   std::wstring sddl;
   bool drive_root = false;
+  std::vector<BinaryEntry> entries{};  // after those of sddl's DACL
+  SecuredObject::Role role = SecuredObject::Role::kFolder;
 };
 
 // The registry in a profile, and the folders above it; the first five are checked.
@@ -93,12 +115,13 @@ std::vector<Object> BelowDriveRoot(const std::wstring& file, const std::wstring&
 constexpr std::size_t kBelowDriveRootChecked = 4;
 
 struct Case {
-  const char* name;
+  std::string name;
   std::vector<Object> chain;
   std::size_t checked;
   std::string distrust;
   std::string warning;
   bool drive_keeps_permissions = true;
+  std::vector<std::wstring> token_groups{};  // the groups the process's token lists
 };
 
 // What the trace shows of the paths: backslashes doubled, as in JSON.
@@ -242,6 +265,175 @@ std::vector<Case> Cases() {
   };
 }
 
+// The groups of many users besides the five that the rule always knew, and the groups whose
+// members may change anything anyway: an entry that lets each write the registry.
+struct Group {
+  std::wstring sid;
+  std::string name;  // "" for a group whose entry refuses nothing
+};
+
+const std::wstring kTokenGroup = L"S-1-5-21-1-2-3-1105";
+const std::wstring kPackage = L"S-1-15-2-1-2-3-4-5-6-7";
+
+std::vector<Case> GroupCases() {
+  const std::vector<Group> groups{
+      {L"IU", "INTERACTIVE"},
+      {L"S-1-2-0", "LOCAL"},
+      {L"NU", "NETWORK"},
+      {L"S-1-5-15", "This Organization"},
+      {L"S-1-5-113", "Local account"},
+      {L"S-1-5-114", "Local account and member of Administrators group"},
+      {L"S-1-5-5-0-12345", "the logon session S-1-5-5-0-12345"},
+      {L"PU", "Power Users"},
+      {L"RD", "Remote Desktop Users"},
+      {L"S-1-5-32-583", "the built-in group S-1-5-32-583"},
+      {L"S-1-5-21-7-8-9-513", "Domain Users"},
+      {L"S-1-5-21-7-8-9-530", "the domain group S-1-5-21-7-8-9-530"},
+      {kTokenGroup, "the group S-1-5-21-1-2-3-1105"},
+      {L"BA", ""},
+      {L"BO", ""},
+      {L"S-1-5-21-7-8-9-512", ""},
+      {L"S-1-5-21-7-8-9-518", ""},
+      {L"S-1-5-21-7-8-9-519", ""},
+      {L"AC", ""},
+      {kPackage, ""},
+  };
+  std::vector<Case> cases;
+  for (const Group& group : groups) {
+    PSID sid = nullptr;
+    if (!::ConvertStringSidToSidW(group.sid.c_str(), &sid)) {
+      std::fprintf(stderr, "cannot parse %ls: error %lu\n", group.sid.c_str(), ::GetLastError());
+      std::exit(2);
+    }
+    const std::string text = openvr_api::platform::SidText(sid);
+    ::LocalFree(sid);
+    cases.push_back(
+        {"write for " + text,
+         InProfile(
+             {.file = L"O:" + kUser + L"D:(A;;FW;;;" + group.sid + L")" + kInheritedFileEntries}),
+         kProfileChecked,
+         group.name.empty() ? ""
+                            : "it may be changed by " + group.name +
+                                  " (write, append), which an entry of its own allows: icacls " +
+                                  kFile + " /remove:g *" + text + " mends that",
+         "",
+         true,
+         {kTokenGroup}});
+  }
+  cases.push_back(
+      {"a group that the token does not list is another account's",
+       InProfile(
+           {.file = L"O:" + kUser + L"D:(A;;FW;;;" + kTokenGroup + L")" + kInheritedFileEntries}),
+       kProfileChecked, "",
+       "the registry file may be changed by the account or group " +
+           std::string("S-1-5-21-1-2-3-1105 (write, append), which an entry of its "
+                       "own allows") +
+           kReadAllTheSame + "icacls " + kFile + " /remove:g *S-1-5-21-1-2-3-1105 mends that"});
+  return cases;
+}
+
+// Conditional and object entries, which Wine's SDDL parser refuses.
+std::vector<Case> EntryKindCases() {
+  const std::string everyone_writes =
+      "it may be changed by Everyone (write, append), which an entry of its own allows: icacls " +
+      kFile + " /remove:g *S-1-1-0 mends that";
+  const std::wstring file = L"O:" + kUser + L"D:" + kInheritedFileEntries;
+  auto chain = [&file](std::vector<BinaryEntry> entries) {
+    std::vector<Object> objects = InProfile({.file = file});
+    objects[0].entries = std::move(entries);
+    return objects;
+  };
+  const BinaryEntry allow{ACCESS_ALLOWED_ACE_TYPE, FILE_GENERIC_WRITE, L"WD"};
+  return {
+      {"a conditional entry allows as if its condition held",
+       chain({{ACCESS_ALLOWED_CALLBACK_ACE_TYPE, FILE_GENERIC_WRITE, L"WD"}}), kProfileChecked,
+       everyone_writes, ""},
+      {"a conditional deny entry denies nothing",
+       chain({{ACCESS_DENIED_CALLBACK_ACE_TYPE, FILE_GENERIC_WRITE, L"WD"}, allow}),
+       kProfileChecked, everyone_writes, ""},
+      {"an object entry without an object type is a plain one",
+       chain({{ACCESS_ALLOWED_OBJECT_ACE_TYPE, FILE_GENERIC_WRITE, L"WD"}}), kProfileChecked,
+       everyone_writes, ""},
+      {"an object entry with an inherited object type only is a plain one",
+       chain({{ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE, FILE_GENERIC_WRITE, L"WD",
+               ACE_INHERITED_OBJECT_TYPE_PRESENT}}),
+       kProfileChecked, everyone_writes, ""},
+      {"an object deny entry without an object type denies",
+       chain({{ACCESS_DENIED_OBJECT_ACE_TYPE, FILE_GENERIC_WRITE, L"WD"}, allow}), kProfileChecked,
+       "", ""},
+      {"an object entry for an object type applies to no file",
+       chain(
+           {{ACCESS_ALLOWED_OBJECT_ACE_TYPE, FILE_GENERIC_WRITE, L"WD", ACE_OBJECT_TYPE_PRESENT}}),
+       kProfileChecked, "", ""},
+  };
+}
+
+// Another account's file or folder where a group of many users may add one, which anybody could
+// have put there; what cannot be looked at; a link on the way.
+std::vector<Case> PlantedAndUnseenCases() {
+  const std::wstring other_file = L"O:" + kOtherUser + L"D:" + kInheritedFileEntries;
+  const std::wstring other_folder = L"O:" + kOtherUser + L"D:AI" + kInheritedFolderEntries;
+  const std::string set_owner = " /setowner *S-1-5-21-1-2-3-1001 mends that";
+  std::vector<Object> link_chain =
+      InProfile({.openvr = L"O:" + kUser + L"D:(A;;FA;;;WD)" + kInheritedFolderEntries});
+  link_chain[1].role = SecuredObject::Role::kLink;
+  return {
+      {"another account's registry in a folder where Everyone may add files",
+       InProfile({.file = other_file,
+                  .openvr = L"O:" + kUser + L"D:AI(A;;0x2;;;WD)" + kInheritedFolderEntries}),
+       kProfileChecked,
+       "it is owned by the account or group S-1-5-21-1-2-3-1002 in the folder " + kOpenvr +
+           ", where Everyone may add files (which an entry of its own allows), so anybody "
+           "could have put it there: if it is yours, icacls " +
+           kFile + set_owner,
+       ""},
+      {"another account's registry in a folder where Everyone may add folders only",
+       InProfile({.file = other_file,
+                  .openvr = L"O:" + kUser + L"D:AI(A;;0x4;;;WD)" + kInheritedFolderEntries}),
+       kProfileChecked, "",
+       "the registry file is owned by the account or group S-1-5-21-1-2-3-1002" + kReadAllTheSame +
+           "icacls " + kFile + set_owner},
+      {"another account's folder in a folder where Everyone may add folders",
+       InProfile({.openvr = other_folder,
+                  .local = L"O:" + kUser + L"D:AI(A;;0x4;;;WD)" + kInheritedFolderEntries}),
+       kProfileChecked,
+       "the folder " + kOpenvr +
+           " on its path is owned by the account or group S-1-5-21-1-2-3-1002 in the folder " +
+           kLocal +
+           ", where Everyone may add folders (which an entry of its own allows), so anybody "
+           "could have put it there: if it is yours, icacls " +
+           kOpenvr + set_owner,
+       ""},
+      {"another account's folder made at a drive root, where Authenticated Users may add folders",
+       BelowDriveRoot(
+           kInheritedFile, kInheritedFolder,
+           L"O:" + kOtherUser + L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FA;;;" + kUser + L")"),
+       kBelowDriveRootChecked,
+       R"(the folder "C:\\VR" on its path is owned by the account or group )"
+       R"(S-1-5-21-1-2-3-1002 in the folder "C:\\", where Authenticated Users may add folders )"
+       R"((which an entry of its own allows), so anybody could have put it there: if it is )"
+       R"(yours, icacls "C:\\VR")" +
+           set_owner,
+       ""},
+      {"a folder on the path whose owner and DACL cannot be read",
+       InProfile({.local = kUnreadable}), kProfileChecked,
+       "the folder " + kLocal +
+           " on its path cannot be looked at: its owner and permissions could not be read "
+           "(Access denied), so who else may change it is unknown: icacls " +
+           kLocal +
+           " /grant *S-1-5-21-1-2-3-1001:(RC), run by its owner or an administrator, mends that",
+       ""},
+      {"a folder above the profile folder that cannot be read is not checked",
+       InProfile({.users = kUnreadable}), kProfileChecked, "", ""},
+      {"a link on the path that Everyone may point elsewhere", link_chain, kProfileChecked,
+       "the link " + kOpenvr +
+           " on its path may be changed by Everyone (write, append, delete, change permissions, "
+           "take ownership), which an entry of its own allows: icacls " +
+           kOpenvr + " /remove:g *S-1-1-0 mends that",
+       ""},
+  };
+}
+
 // A runtime folder, and whether a broad group may change what is in it.
 struct FolderCase {
   const char* name;
@@ -254,6 +446,7 @@ std::vector<FolderCase> FolderCases() {
       {"a folder in a profile", kInheritedFolder, false},
       {"a folder made at a drive root", kBelowDriveRootFolder, true},
       {"Everyone may add files", kInheritedFolder + L"(A;;0x2;;;WD)", true},
+      {"INTERACTIVE may add files", kInheritedFolder + L"(A;;0x2;;;IU)", true},
       {"Everyone's entry is inherit-only", kInheritedFolder + L"(A;OICIIO;FA;;;WD)", false},
       {"owned by Users", L"O:BUD:" + kInheritedFolderEntries, true},
       {"a NULL DACL", kNullDacl, true},
@@ -262,17 +455,7 @@ std::vector<FolderCase> FolderCases() {
 
 using UniqueLocal = std::unique_ptr<void, decltype(&::LocalFree)>;
 
-UniqueLocal Descriptor(const std::wstring& sddl) {
-  if (sddl == kNullDacl) {
-    UniqueLocal descriptor(::LocalAlloc(LPTR, sizeof(SECURITY_DESCRIPTOR)), &::LocalFree);
-    if (!descriptor ||
-        !::InitializeSecurityDescriptor(descriptor.get(), SECURITY_DESCRIPTOR_REVISION) ||
-        !::SetSecurityDescriptorDacl(descriptor.get(), TRUE, nullptr, FALSE)) {
-      std::fprintf(stderr, "cannot make a NULL DACL: error %lu\n", ::GetLastError());
-      std::exit(2);
-    }
-    return descriptor;
-  }
+UniqueLocal Parsed(const std::wstring& sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                               &descriptor, nullptr)) {
@@ -282,45 +465,166 @@ UniqueLocal Descriptor(const std::wstring& sddl) {
   return UniqueLocal(descriptor, &::LocalFree);
 }
 
-bool Expect(const char* name, const char* what, const std::string& expected,
+// The bytes of an entry: its header, mask, the object flags and types of an object entry, and
+// its SID.
+std::vector<BYTE> EntryBytes(const BinaryEntry& entry) {
+  const bool object = entry.type == ACCESS_ALLOWED_OBJECT_ACE_TYPE ||
+                      entry.type == ACCESS_DENIED_OBJECT_ACE_TYPE ||
+                      entry.type == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
+  PSID sid = nullptr;
+  if (!::ConvertStringSidToSidW(entry.sid.c_str(), &sid)) {
+    std::exit(2);
+  }
+  const UniqueLocal sid_owner(sid, &::LocalFree);
+  std::vector<BYTE> bytes(sizeof(ACE_HEADER));
+  const auto append = [&bytes](const void* data, std::size_t size) {
+    const auto* const first = static_cast<const BYTE*>(data);
+    bytes.insert(bytes.end(), first, first + size);
+  };
+  append(&entry.mask, sizeof entry.mask);
+  if (object) {
+    append(&entry.object_flags, sizeof entry.object_flags);
+    const GUID none{};
+    for (const DWORD present :
+         {DWORD{ACE_OBJECT_TYPE_PRESENT}, DWORD{ACE_INHERITED_OBJECT_TYPE_PRESENT}}) {
+      if ((entry.object_flags & present) != 0) {
+        append(&none, sizeof none);
+      }
+    }
+  }
+  append(sid, ::GetLengthSid(sid));
+  const ACE_HEADER header{entry.type, 0, static_cast<WORD>(bytes.size())};
+  std::memcpy(bytes.data(), &header, sizeof header);
+  return bytes;
+}
+
+// A descriptor as a case gives it, and what it is made of.
+struct Made {
+  UniqueLocal parsed{nullptr, &::LocalFree};
+  std::vector<DWORD> dacl{};  // DWORDs, as an ACL must be aligned so
+  SECURITY_DESCRIPTOR absolute{};
+  PSECURITY_DESCRIPTOR descriptor = nullptr;  // null when it cannot be read
+};
+
+void AddEntries(const Object& object, Made& made) {
+  const PACL parsed = openvr_api::platform::DaclOf(made.parsed.get());
+  made.dacl.resize(1024);
+  const auto dacl = reinterpret_cast<PACL>(made.dacl.data());
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  bool made_well = ::InitializeAcl(dacl, 4096, ACL_REVISION_DS) &&
+                   ::GetSecurityDescriptorOwner(made.parsed.get(), &owner, &defaulted);
+  for (DWORD i = 0; made_well && parsed != nullptr && i < parsed->AceCount; ++i) {
+    void* entry = nullptr;
+    made_well =
+        ::GetAce(parsed, i, &entry) && ::AddAce(dacl, ACL_REVISION_DS, MAXDWORD, entry,
+                                                static_cast<const ACE_HEADER*>(entry)->AceSize);
+  }
+  for (const BinaryEntry& entry : object.entries) {
+    std::vector<BYTE> bytes = EntryBytes(entry);
+    made_well = made_well && ::AddAce(dacl, ACL_REVISION_DS, MAXDWORD, bytes.data(),
+                                      static_cast<DWORD>(bytes.size()));
+  }
+  made_well = made_well &&
+              ::InitializeSecurityDescriptor(&made.absolute, SECURITY_DESCRIPTOR_REVISION) &&
+              ::SetSecurityDescriptorOwner(&made.absolute, owner, FALSE) &&
+              ::SetSecurityDescriptorDacl(&made.absolute, TRUE, dacl, FALSE);
+  if (!made_well) {
+    std::fprintf(stderr, "cannot make the entries of %s: error %lu\n", object.path.c_str(),
+                 ::GetLastError());
+    std::exit(2);
+  }
+  made.descriptor = &made.absolute;
+}
+
+std::unique_ptr<Made> Descriptor(const Object& object) {
+  auto made = std::make_unique<Made>();
+  if (object.sddl == kUnreadable) {
+    return made;
+  }
+  if (object.sddl == kNullDacl) {
+    made->parsed.reset(::LocalAlloc(LPTR, sizeof(SECURITY_DESCRIPTOR)));
+    if (!made->parsed ||
+        !::InitializeSecurityDescriptor(made->parsed.get(), SECURITY_DESCRIPTOR_REVISION) ||
+        !::SetSecurityDescriptorDacl(made->parsed.get(), TRUE, nullptr, FALSE)) {
+      std::fprintf(stderr, "cannot make a NULL DACL: error %lu\n", ::GetLastError());
+      std::exit(2);
+    }
+    made->descriptor = made->parsed.get();
+    return made;
+  }
+  made->parsed = Parsed(object.sddl);
+  made->descriptor = made->parsed.get();
+  if (!object.entries.empty()) {
+    AddEntries(object, *made);
+  }
+  return made;
+}
+
+bool Expect(const std::string& name, const char* what, const std::string& expected,
             const std::string& actual) {
   if (expected == actual) {
     return true;
   }
-  std::printf("FAIL: %s: %s\n  expected: %s\n  actual:   %s\n", name, what, expected.c_str(),
-              actual.c_str());
+  std::printf("FAIL: %s: %s\n  expected: %s\n  actual:   %s\n", name.c_str(), what,
+              expected.c_str(), actual.c_str());
   return false;
+}
+
+PSID Sid(const std::wstring& text, std::vector<UniqueLocal>& owners) {
+  PSID sid = nullptr;
+  if (!::ConvertStringSidToSidW(text.c_str(), &sid)) {
+    std::fprintf(stderr, "cannot parse %ls: error %lu\n", text.c_str(), ::GetLastError());
+    std::exit(2);
+  }
+  owners.emplace_back(sid, &::LocalFree);
+  return sid;
+}
+
+// The rule on a case's chain: the registry, then each folder above the one before.
+bool Passes(const Case& test, PSID user) {
+  std::vector<std::unique_ptr<Made>> descriptors;
+  std::vector<SecuredObject> chain;
+  for (std::size_t i = 0; i < test.chain.size(); ++i) {
+    const Object& object = test.chain[i];
+    descriptors.push_back(Descriptor(object));
+    chain.push_back(
+        {.path = object.path,
+         .descriptor = descriptors.back()->descriptor,
+         .unreadable = SystemError{ERROR_ACCESS_DENIED},
+         .role = i == 0 ? SecuredObject::Role::kRegistry : object.role,
+         .directory = i != 0,
+         .drive_root = object.drive_root,
+         .parent = i + 1 < test.chain.size() ? std::optional<std::size_t>(i + 1) : std::nullopt,
+         .judged = i < test.checked,
+         .drive_keeps_permissions = test.drive_keeps_permissions});
+  }
+  std::vector<UniqueLocal> owners;
+  std::vector<PSID> groups;
+  for (const std::wstring& group : test.token_groups) {
+    groups.push_back(Sid(group, owners));
+  }
+  const FileTrust trust = JudgeRegistry(chain, Accounts{.user = user, .token_groups = groups});
+  const bool distrust = Expect(test.name, "distrust", test.distrust, trust.distrust);
+  return Expect(test.name, "warning", test.warning, trust.warning) && distrust;
 }
 
 }  // namespace
 
 int main() {
-  PSID user = nullptr;
-  if (!::ConvertStringSidToSidW(kUser.c_str(), &user)) {
-    std::fprintf(stderr, "cannot parse the user's SID: error %lu\n", ::GetLastError());
-    return 2;
-  }
-  const UniqueLocal user_owner(user, &::LocalFree);
+  std::vector<UniqueLocal> owners;
+  const PSID user = Sid(kUser, owners);
   bool passed = true;
-  for (const Case& test : Cases()) {
-    std::vector<UniqueLocal> descriptors;
-    std::vector<SecuredObject> chain;
-    for (const Object& object : test.chain) {
-      descriptors.push_back(Descriptor(object.sddl));
-      chain.push_back({object.path, descriptors.back().get(), object.drive_root});
+  for (const auto& cases : {Cases(), GroupCases(), EntryKindCases(), PlantedAndUnseenCases()}) {
+    for (const Case& test : cases) {
+      passed = Passes(test, user) && passed;
     }
-    const FileTrust trust =
-        JudgeRegistry(chain, {.checked = test.checked,
-                              .user = user,
-                              .drive_keeps_permissions = test.drive_keeps_permissions});
-    passed = Expect(test.name, "distrust", test.distrust, trust.distrust) && passed;
-    passed = Expect(test.name, "warning", test.warning, trust.warning) && passed;
   }
   for (const FolderCase& test : FolderCases()) {
-    const UniqueLocal descriptor = Descriptor(test.sddl);
+    const std::unique_ptr<Made> made = Descriptor({.path = test.name, .sddl = test.sddl});
     passed = Expect(test.name, "a broad group may change the runtime folder",
                     test.broad_group_may_change ? "yes" : "no",
-                    BroadGroupMayChangeFolder(descriptor.get()) ? "yes" : "no") &&
+                    BroadGroupMayChangeFolder(made->descriptor, {.user = user}) ? "yes" : "no") &&
              passed;
   }
   return passed ? 0 : 1;
