@@ -1,9 +1,9 @@
 #include <cstring>
 #include <limits>
 
+#include "answer/runtime_discovery.h"
 #include "openvr_api.h"
-#include "runtime_discovery.h"
-#include "trace.h"
+#include "trace/trace.h"
 
 namespace {
 

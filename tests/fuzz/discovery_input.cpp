@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "answer/registry.h"
 #include "openvr_api.h"
-#include "registry.h"
 
 namespace {
 

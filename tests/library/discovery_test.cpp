@@ -10,11 +10,11 @@
 
 #include <cstring>
 
+#include "answer/config_folder.h"
+#include "answer/registry.h"
 #include "captured_standard_error.h"
 #include "case_name.h"
-#include "config_folder.h"
 #include "discovery_fixture.h"
-#include "registry.h"
 
 namespace {
 

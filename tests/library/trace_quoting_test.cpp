@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "trace.h"
+#include "trace/trace.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "access_entries_windows.h"
-#include "file_trust_windows.h"
-#include "sid_kinds_windows.h"
+#include "platform/windows/access_entries_windows.h"
+#include "platform/windows/file_trust_windows.h"
+#include "platform/windows/sid_kinds_windows.h"
 
 namespace {
 

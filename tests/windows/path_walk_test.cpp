@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "path_walk_windows.h"
+#include "platform/windows/path_walk_windows.h"
 
 namespace {
 

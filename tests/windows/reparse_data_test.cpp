@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reparse_point_windows.h"
+#include "platform/windows/reparse_point_windows.h"
 
 namespace {
 

@@ -1,0 +1,212 @@
+#include "answer/registry.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "platform/platform.h"
+#include "trace/text.h"
+
+namespace openvr_api {
+namespace {
+
+using Json = nlohmann::json;
+
+// Follows the parser's events and keeps only what decides the answer and explains it, without
+// building a document: the top level's kind; the last "runtime" key's value kind, that array's
+// first entries and what an earlier "runtime" key held; and a few top-level keys, for a file
+// without "runtime". The whole text is still parsed, so that a file that is not JSON is never
+// used.
+class RegistryReader {
+ public:
+  // Each handler returns true to go on parsing.
+  bool null() { return Scalar(JsonKind::kNull); }
+  bool boolean(bool /*value*/) { return Scalar(JsonKind::kBoolean); }
+  bool number_integer(Json::number_integer_t /*value*/) { return Scalar(JsonKind::kNumber); }
+  bool number_unsigned(Json::number_unsigned_t /*value*/) { return Scalar(JsonKind::kNumber); }
+  bool number_float(Json::number_float_t /*value*/, const Json::string_t& /*text*/) {
+    return Scalar(JsonKind::kNumber);
+  }
+  bool string(Json::string_t& value) {
+    if (std::string* const kept = WhereToKeep(JsonKind::kString)) {
+      *kept = std::move(value);
+    }
+    return true;
+  }
+  bool binary(Json::binary_t& /*value*/) { return true; }  // never produced by JSON text
+  bool start_object(std::size_t /*size*/) {
+    WhereToKeep(JsonKind::kObject);
+    ++depth_;
+    return true;
+  }
+  bool key(Json::string_t& name) {
+    if (depth_ == 1) {
+      runtime_is_next_ = name == "runtime";
+      if (!runtime_is_next_ && result_.close_key.empty() && IsMisspeltRuntime(name)) {
+        result_.close_key = name;
+      }
+      if (result_.key_count < result_.keys.size()) {
+        result_.keys[result_.key_count] = std::move(name);
+      }
+      ++result_.key_count;
+    }
+    return true;
+  }
+  bool end_object() {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t /*size*/) {
+    if (depth_ == 1 && runtime_is_next_) {
+      in_runtime_array_ = true;
+    }
+    WhereToKeep(JsonKind::kArray);
+    ++depth_;
+    return true;
+  }
+  bool end_array() {
+    if (--depth_ == 1) {
+      in_runtime_array_ = false;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& /*last_token*/,
+                   const nlohmann::detail::exception& error) {
+    result_.problem = RegistryProblem::kNotJson;
+    result_.position = position;
+    result_.parser_message = error.what();
+    return false;
+  }
+
+  RegistryText Result() && {
+    RegistryText& result = result_;
+    if (result.problem != RegistryProblem::kNone) {
+      // Not JSON: nothing else counts.
+    } else if (result.top != JsonKind::kObject) {
+      result.problem = RegistryProblem::kNotAnObject;
+    } else if (!seen_runtime_) {
+      result.problem = RegistryProblem::kNoRuntimeKey;
+    } else if (result.runtime_kind != JsonKind::kArray) {
+      result.problem = RegistryProblem::kRuntimeNotArray;
+    } else if (result.entries.empty()) {
+      result.problem = RegistryProblem::kRuntimeEmpty;
+    } else if (result.entries.front().kind != JsonKind::kString) {
+      result.problem = RegistryProblem::kFirstNotString;
+    }
+    return std::move(result);
+  }
+
+ private:
+  bool Scalar(JsonKind kind) {
+    WhereToKeep(kind);
+    return true;
+  }
+
+  // Notes a value's kind where it matters; returns the string to keep the value in when it is a
+  // string worth keeping, else null.
+  std::string* WhereToKeep(JsonKind kind) {
+    RegistryText& result = result_;
+    if (depth_ == 0) {
+      result.top = kind;
+    } else if (depth_ == 1 && runtime_is_next_) {
+      runtime_is_next_ = false;
+      if (seen_runtime_ && result.overridden_keys++ == 0) {
+        result.first_key = {result.runtime_kind, result.entries.empty()
+                                                     ? std::nullopt
+                                                     : std::optional(result.entries.front())};
+      }
+      seen_runtime_ = true;
+      result.runtime_kind = kind;
+      result.runtime_string.clear();
+      result.entries.clear();
+      result.entry_count = 0;
+      return &result.runtime_string;
+    } else if (depth_ == 2 && in_runtime_array_ &&
+               result.entry_count++ < RegistryText::kKeptEntries) {
+      result.entries.push_back({kind});
+      return &result.entries.back().path;
+    }
+    return nullptr;
+  }
+
+  // Whether name is "runtime" but for ASCII case, or for one letter added, missing or changed,
+  // or two neighbouring letters swapped.
+  static bool IsMisspeltRuntime(std::string_view name) {
+    constexpr std::string_view kRuntime = "runtime";
+    if (name.size() + 1 < kRuntime.size() || name.size() > kRuntime.size() + 1) {
+      return false;
+    }
+    const std::string lower = AsciiLowerCase(name);
+    const std::string_view s = lower;
+    std::size_t i = 0;
+    while (i < s.size() && i < kRuntime.size() && s[i] == kRuntime[i]) {
+      ++i;
+    }
+    const auto same_after = [&](std::size_t in_s, std::size_t in_runtime) {
+      return s.substr(std::min(in_s, s.size())) ==
+             kRuntime.substr(std::min(in_runtime, kRuntime.size()));
+    };
+    return same_after(i, i) || same_after(i + 1, i + 1) || same_after(i + 1, i) ||
+           same_after(i, i + 1) ||
+           (i + 1 < s.size() && i + 1 < kRuntime.size() && s[i] == kRuntime[i + 1] &&
+            s[i + 1] == kRuntime[i] && same_after(i + 2, i + 2));
+  }
+
+  RegistryText result_;
+  std::size_t depth_ = 0;
+  bool runtime_is_next_ = false;
+  bool in_runtime_array_ = false;
+  bool seen_runtime_ = false;
+};
+
+// UTF-16 and UTF-32 by their byte-order mark, else by the zero bytes that such an encoding
+// gives the first characters of a JSON text, which are ASCII.
+std::string_view OtherUnicodeEncoding(std::string_view text) {
+  const auto starts_with = [text](std::string_view prefix) { return text.starts_with(prefix); };
+  using namespace std::string_view_literals;
+  if (starts_with("\xff\xfe\0\0"sv) ||
+      (text.size() >= 4 && text[0] != '\0' && text.substr(1, 3) == "\0\0\0"sv)) {
+    return "UTF-32 (little endian)";
+  }
+  if (starts_with("\0\0\xfe\xff"sv) ||
+      (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != '\0')) {
+    return "UTF-32 (big endian)";
+  }
+  if (starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
+    return "UTF-16 (little endian)";
+  }
+  if (starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
+    return "UTF-16 (big endian)";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string RegistryPath(std::string_view user_config_folder) {
+  const std::string separator(1, platform::kPathSeparator);
+  return platform::PathBelow(user_config_folder,
+                             separator + "openvr" + separator + "openvrpaths.vrpath");
+}
+
+// The JSON parser takes a NUL for the end of the text, so it is looked for first.
+RegistryText ParseRegistry(std::string_view text) {
+  RegistryText result;
+  if (text.empty()) {
+    result.problem = RegistryProblem::kEmpty;
+  } else if (const std::string_view encoding = OtherUnicodeEncoding(text); !encoding.empty()) {
+    result.problem = RegistryProblem::kOtherEncoding;
+    result.encoding = encoding;
+  } else if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    result.problem = RegistryProblem::kNulByte;
+    result.position = nul;
+  } else {
+    RegistryReader reader;
+    Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true,
+                    /*ignore_comments=*/false);
+    result = std::move(reader).Result();
+  }
+  return result;
+}
+
+}  // namespace openvr_api

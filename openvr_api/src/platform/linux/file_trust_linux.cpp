@@ -1,0 +1,216 @@
+#include "platform/linux/file_trust_linux.h"
+
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <span>
+
+#include "platform/linux/file_descriptor_linux.h"
+
+namespace openvr_api::platform {
+namespace {
+
+// How a user namespace shows the IDs it does not map, root's among them: Flatpak, bubblewrap and
+// rootless containers show root's folders so. The kernel's default, which systems keep.
+constexpr uid_t kOverflowUserId = 65534;
+
+// The access ACL as the kernel gives it, in little-endian order: a version, then entries of a
+// tag, permissions and an ID. Read as the machine's own integers, which is only right there.
+static_assert(std::endian::native == std::endian::little,
+              "the ACL's extended attribute is read as little-endian integers");
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t permissions;
+  std::uint32_t id;
+};
+struct Acl {
+  std::uint32_t version;
+  AclEntry entries[511];
+};
+enum AclTag : std::uint16_t { kUser = 0x02, kOwningGroup = 0x04, kGroup = 0x08, kMask = 0x10 };
+constexpr std::uint16_t kWrite = 0x02;
+
+AclWriters WritersInAcl(std::span<const AclEntry> entries, uid_t owner) {
+  std::uint16_t mask = 7;  // the most that named users and groups, and the group, get
+  for (const AclEntry& entry : entries) {
+    mask = entry.tag == kMask ? entry.permissions : mask;
+  }
+  AclWriters writers;
+  for (const AclEntry& entry : entries) {
+    if ((entry.permissions & mask & kWrite) == 0) {
+      continue;
+    }
+    if (entry.tag == kOwningGroup) {
+      writers.group = true;
+    } else if (!writers.named &&
+               (entry.tag == kGroup || (entry.tag == kUser && entry.id != owner))) {
+      writers.named = entry.tag == kUser ? AclWriters::Named::kUser : AclWriters::Named::kGroup;
+      writers.named_id = entry.id;
+    }
+  }
+  return writers;
+}
+
+// The writers by the access ACL, read through a descriptor that may read it: a folder's
+// path-only descriptor cannot, so the folder is opened for reading through it.
+AclWriters WritersOf(int descriptor, const struct stat& status) {
+  FileDescriptor folder;
+  if (S_ISDIR(status.st_mode)) {
+    folder = FileDescriptor(::openat(descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+      return {.readable = false};
+    }
+    descriptor = folder.get();
+  }
+  // Only the part that the call fills is read.
+  Acl acl;
+  const ssize_t size = ::fgetxattr(descriptor, "system.posix_acl_access", &acl, sizeof acl);
+  if (size >= 0) {
+    const std::size_t entries =
+        size > 4 ? (static_cast<std::size_t>(size) - 4) / sizeof(AclEntry) : 0;
+    return WritersInAcl(std::span(acl.entries, entries), status.st_uid);
+  }
+  // Without an ACL the group bits are the group's; one too large to look at is taken to let
+  // somebody write.
+  if (errno == ENODATA || errno == ENOTSUP) {
+    return {.group = true};
+  }
+  if (errno == ERANGE) {
+    return {.group = true, .named = AclWriters::Named::kSomebody};
+  }
+  return {.readable = false};
+}
+
+// The file systems whose modes and owners come from how they are mounted, as statfs names them.
+std::optional<std::string_view> ModesFromTheMount(int descriptor) {
+  struct statfs system {};
+  if (::fstatfs(descriptor, &system) != 0) {
+    return std::nullopt;
+  }
+  switch (static_cast<std::uint32_t>(system.f_type)) {
+    case 0x4d44:
+      return "FAT";
+    case 0x2011bab0:
+      return "exFAT";
+    case 0x5346544e:  // the old driver
+    case 0x7366746e:  // ntfs3
+      return "NTFS";
+    case 0x65735546:
+      return "FUSE";
+    default:
+      return std::nullopt;
+  }
+}
+
+// The user who started this root process through sudo, pkexec or doas, if one did.
+const std::optional<InvokingUser>& InvokerOf(TrustContext& context) {
+  if (!context.invoker) {
+    context.invoker = UserWhoStartedRoot();
+  }
+  return *context.invoker;
+}
+
+const GroupSharing& SharingOf(const struct stat& status, TrustContext& context) {
+  const std::pair key{status.st_gid, status.st_uid};
+  const auto known = std::find_if(context.sharing.begin(), context.sharing.end(),
+                                  [&key](const auto& asked) { return asked.first == key; });
+  if (known != context.sharing.end()) {
+    return known->second;
+  }
+  return context.sharing.emplace_back(key, SharingOfGroup(status.st_gid, status.st_uid)).second;
+}
+
+// Why the owner of an object is not trusted, if it is not.
+std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
+                                                  TrustContext& context) {
+  const uid_t owner = object.status.st_uid;
+  if (owner == context.user || owner == 0 || (owner == kOverflowUserId && !object.strict)) {
+    return std::nullopt;
+  }
+  // Whoever ran sudo, pkexec or doas could run anything as root already.
+  const std::optional<InvokingUser>& invoker = InvokerOf(context);
+  if (invoker && invoker->id == owner) {
+    return std::nullopt;
+  }
+  if (owner == kOverflowUserId) {
+    return Exposure::OwnerHint::kUserNamespace;
+  }
+  // su -m, or su without "-", keeps the user's HOME.
+  if (context.user == 0 && !invoker && context.home && context.home->st_uid == owner) {
+    return Exposure::OwnerHint::kHomeOfOwner;
+  }
+  return Exposure::OwnerHint::kNone;
+}
+
+}  // namespace
+
+ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user) {
+  const struct stat& status = found.status;
+  // With an ACL the mode's group bits are its mask, which caps every entry but the owner's:
+  // without group write there, nobody but the owner may write, and the ACL need not be read.
+  if (found.place != ObjectOnTheWay::Place::kLink && (status.st_mode & S_IWGRP) != 0) {
+    found.acl = WritersOf(descriptor, status);
+  }
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+      (status.st_uid != user && status.st_uid != 0)) {
+    found.mounted = ModesFromTheMount(descriptor);
+  }
+  return found;
+}
+
+// A link is changed through its folder, which is judged as a folder; only in a sticky folder does
+// the link's own owner matter, as that owner may replace it there.
+void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
+                 std::vector<Exposure>& exposures) {
+  const bool link = object.place == ObjectOnTheWay::Place::kLink;
+  if (link && !object.in_sticky_folder) {
+    return;
+  }
+  const struct stat& status = object.status;
+  const Exposure about{.kind = Exposure::Kind::kOwner,
+                       .place = object.place,
+                       .path = object.path,
+                       .mode = status.st_mode & 07777u,
+                       .mounted = object.mounted};
+  if (!link && MayBeWrittenByOthers(status)) {
+    exposures.push_back(about);
+    exposures.back().kind = Exposure::Kind::kOthersMayWrite;
+  }
+  if (const std::optional<Exposure::OwnerHint> hint = UntrustedOwner(object, context)) {
+    exposures.push_back(about);
+    exposures.back().id = status.st_uid;
+    exposures.back().user = context.user;
+    exposures.back().hint = *hint;
+  }
+  if (link || (status.st_mode & S_IWGRP) == 0) {
+    return;
+  }
+  if (!object.acl.readable) {
+    exposures.push_back(about);
+    exposures.back().kind = Exposure::Kind::kAclUnreadable;
+    exposures.back().id = status.st_gid;
+  }
+  if (object.acl.named) {
+    exposures.push_back(about);
+    exposures.back().kind = Exposure::Kind::kAclEntry;
+    exposures.back().named = *object.acl.named;
+    exposures.back().id = object.acl.named_id;
+  }
+  if (object.acl.group && !IsStickyFolder(status)) {
+    if (const GroupSharing& sharing = SharingOf(status, context);
+        sharing.kind != GroupSharing::Kind::kPrivate) {
+      exposures.push_back(about);
+      exposures.back().kind = Exposure::Kind::kGroupMayWrite;
+      exposures.back().id = status.st_gid;
+      exposures.back().sharing = sharing;
+    }
+  }
+}
+
+}  // namespace openvr_api::platform

@@ -1,0 +1,108 @@
+// Whether a file, folder or link that the library opened on the registry's way lets users other
+// than the process's own (and root) change it: whoever can change the registry chooses the
+// runtime that launchers start. The judgement gives facts; file_trust_words_linux.cpp words them.
+// Linux only.
+#ifndef OPENVR_API_FILE_TRUST_LINUX_H
+#define OPENVR_API_FILE_TRUST_LINUX_H
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/user_database_linux.h"
+
+namespace openvr_api::platform {
+
+// Whether a folder has the sticky bit (as /tmp), so that only owners remove or rename its files,
+// whoever else may write it.
+inline bool IsStickyFolder(const struct stat& status) {
+  return S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
+}
+
+// Whether every user may change what is in a file or folder: write permission for others, but
+// for a sticky folder.
+inline bool MayBeWrittenByOthers(const struct stat& status) {
+  return (status.st_mode & S_IWOTH) != 0 && !IsStickyFolder(status);
+}
+
+// Who besides the owner may write an object by its access ACL (or, without one, by its mode's
+// group bits), as read through its descriptor.
+struct AclWriters {
+  enum class Named { kUser, kGroup, kSomebody };
+  bool readable = true;          // false: this user may not read the ACL
+  bool group = false;            // the owning group
+  std::optional<Named> named{};  // a user or group that an entry names; kSomebody: one too large
+  unsigned long named_id = 0;
+};
+
+// An object on the registry's way, as the walk found it through its descriptor.
+struct ObjectOnTheWay {
+  // The registry itself, a folder, the file that a link leads to in the registry's place, or a
+  // link.
+  enum class Place { kRegistry, kFolder, kLinkTarget, kLink };
+  Place place;
+  std::string path;  // the registry's as given; the others' with links resolved
+  struct stat status;
+  bool strict;  // user ID 65534 may not own it: a user namespace may hide its owner
+  bool in_sticky_folder = false;  // kLink: its folder has the sticky bit
+  AclWriters acl{};               // read only when the mode lets a group write
+  // The file system, when its modes and owners come from how it is mounted: "FAT", "FUSE", ...;
+  // looked at only for an object that others may change or that is not this user's or root's.
+  std::optional<std::string_view> mounted{};
+};
+
+// The object that descriptor (path-only for a folder or link, open for reading for a file) is
+// open on: its ACL and its file system are read where the judgement of user's trust may need
+// them.
+ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user);
+
+// Why somebody besides this user and root may change an object: a fact, for the trace's words.
+struct Exposure {
+  enum class Kind {
+    kOthersMayWrite,  // the mode lets every user write
+    kGroupMayWrite,   // the mode (or the ACL's owning group entry) lets a group that others share
+    kAclEntry,        // the access ACL lets a named user or group write
+    kAclUnreadable,   // the mode lets a group write, and this user may not read the ACL
+    kOwner,           // it belongs to another user
+  };
+  // Why the owner may not be who the system shows, for kOwner.
+  enum class OwnerHint { kNone, kUserNamespace, kHomeOfOwner };
+
+  Kind kind;
+  ObjectOnTheWay::Place place;
+  std::string path;
+  unsigned mode = 0;     // the permission bits, with the sticky and set-ID bits
+  unsigned long id = 0;  // the group (kGroupMayWrite, kAclUnreadable), the owner (kOwner),
+                         // or whom the ACL entry names (kAclEntry)
+  AclWriters::Named named = AclWriters::Named::kUser;      // kAclEntry
+  GroupSharing sharing{GroupSharing::Kind::kPrivate, ""};  // kGroupMayWrite
+  unsigned long user = 0;                                  // kOwner: this process's user
+  OwnerHint hint = OwnerHint::kNone;                       // kOwner
+  // The file system, when its modes and owners come from how it is mounted: "FAT", "FUSE", ...
+  std::optional<std::string_view> mounted{};
+};
+
+// What every judgement of one walk shares: who this user is, the home folder, and what was
+// looked up in the databases, once, when first needed.
+struct TrustContext {
+  uid_t user;
+  std::optional<struct stat> home;  // symbolic links followed
+  std::optional<std::optional<InvokingUser>> invoker{};
+  std::vector<std::pair<std::pair<gid_t, uid_t>, GroupSharing>> sharing{};  // asked before
+};
+
+// Adds to exposures why somebody untrusted may change the object, if anybody may.
+void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
+                 std::vector<Exposure>& exposures);
+
+// The trace's line for an exposure, after "the registry file is not trusted: ".
+std::string ExposureInWords(const Exposure& exposure);
+
+}  // namespace openvr_api::platform
+
+#endif  // OPENVR_API_FILE_TRUST_LINUX_H

@@ -1,0 +1,305 @@
+#include "platform/linux/path_walk_linux.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <utility>
+
+namespace openvr_api::platform {
+namespace {
+
+// The most symbolic links that Linux follows in one path, beyond which it fails with ELOOP.
+constexpr int kMostLinksFollowed = 40;
+// How often the file's name may be replaced between its two opens before the walk gives up:
+// a program that rewrites the registry replaces it once per write.
+constexpr int kMostReplacements = 8;
+// The registry, its folder and the configuration folder must not belong to user ID 65534, which
+// is how a user namespace shows root and everybody it does not map.
+constexpr int kStrictNames = 3;
+
+// A name still to be walked.
+struct Name {
+  std::string text;
+  // Above 0, what it names must not belong to user ID 65534; a link passes what is left of it to
+  // its target, at most that and the target's folder.
+  int strict_left;
+  bool given;  // a name of the path as given, not of a link's target
+};
+
+// The walk holds one folder open at a time, and at most one object in it besides: a caller with
+// two free descriptors can walk.
+struct Walk {
+  std::vector<ObjectOnTheWay> folders;  // from the root to the folder the walk is in
+  FileDescriptor current;               // that folder, path-only
+  std::deque<Name> names;
+  int links_left = kMostLinksFollowed;
+  int replacements_left = kMostReplacements;
+  std::optional<TrustContext> trust;  // only when judging
+  std::vector<std::pair<dev_t, ino_t>> judged;
+  std::vector<Exposure> exposures;
+};
+
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Puts the names of path before the names left, with what each may be owned by.
+void AddNames(std::deque<Name>& names, std::string_view path, int strict, bool given) {
+  std::vector<std::string_view> found;
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start && path.substr(start, end - start) != ".") {
+      found.push_back(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  for (std::size_t i = found.size(); i-- > 0;) {
+    const int from_the_end = static_cast<int>(found.size() - 1 - i);
+    names.push_front({std::string(found[i]), strict - from_the_end, given});
+  }
+}
+
+std::string PathBelow(const Walk& walk, std::string_view name) {
+  const std::string& folder = walk.folders.back().path;
+  return (folder == "/" ? "" : folder) + "/" + std::string(name);
+}
+
+// What the walk found, with what the judgement reads through its descriptor when judging.
+ObjectOnTheWay Found(const Walk& walk, int descriptor, ObjectOnTheWay found) {
+  return walk.trust ? Examine(descriptor, std::move(found), walk.trust->user) : std::move(found);
+}
+
+std::optional<struct stat> StatusOfHome(const std::optional<std::string>& home) {
+  struct stat status {};
+  if (!home || ::stat(home->c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return status;
+}
+
+bool SameObject(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+void JudgeOnce(Walk& walk, const ObjectOnTheWay& object) {
+  const std::pair identity{object.status.st_dev, object.status.st_ino};
+  if (std::find(walk.judged.begin(), walk.judged.end(), identity) != walk.judged.end()) {
+    return;
+  }
+  walk.judged.push_back(identity);
+  JudgeObject(object, *walk.trust, walk.exposures);
+}
+
+// Judges the folder the walk is in and each folder above it, up to the home folder or the root.
+void JudgeFoldersUp(Walk& walk) {
+  if (!walk.trust) {
+    return;
+  }
+  for (std::size_t i = walk.folders.size(); i-- > 0;) {
+    JudgeOnce(walk, walk.folders[i]);
+    if (walk.trust->home && SameObject(walk.folders[i].status, *walk.trust->home)) {
+      return;
+    }
+  }
+}
+
+WalkedFile Failed(int error, std::string at, bool looking_up) {
+  return {.result = WalkedFile::Result::kFailed,
+          .error = SystemError{static_cast<unsigned long>(error)},
+          .failed_at = std::move(at),
+          .looking_up = looking_up};
+}
+
+// Nothing is at a name in the folder the walk is in: what it passed through is judged still.
+WalkedFile Missing(Walk& walk, int error) {
+  JudgeFoldersUp(walk);
+  return {.result = WalkedFile::Result::kMissing,
+          .error = SystemError{static_cast<unsigned long>(error)},
+          .exposures = std::move(walk.exposures)};
+}
+
+// Goes to the root: the walk's start, and where a link to an absolute path starts again.
+std::optional<WalkedFile> EnterRoot(Walk& walk) {
+  walk.current = FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat status {};
+  if (!walk.current || ::fstat(walk.current.get(), &status) != 0) {
+    return Failed(errno, "/", false);
+  }
+  walk.folders.clear();
+  walk.folders.push_back(Found(
+      walk, walk.current.get(),
+      {.place = ObjectOnTheWay::Place::kFolder, .path = "/", .status = status, .strict = false}));
+  return std::nullopt;
+}
+
+// The kernel's "..": the folder that holds the one the walk is in, the root's own at the root.
+// What the walk leaves is judged first.
+std::optional<WalkedFile> LeaveFolder(Walk& walk) {
+  if (walk.folders.size() == 1) {
+    return std::nullopt;
+  }
+  JudgeFoldersUp(walk);
+  FileDescriptor above(::openat(walk.current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat status {};
+  if (!above || ::fstat(above.get(), &status) != 0) {
+    return Failed(errno, walk.folders.back().path, false);
+  }
+  walk.folders.pop_back();
+  // A folder moved meanwhile has another above it: that one is what the walk goes on from.
+  if (ObjectOnTheWay& folder = walk.folders.back(); !SameObject(folder.status, status)) {
+    folder = Found(walk, above.get(),
+                   {.place = ObjectOnTheWay::Place::kFolder,
+                    .path = folder.path,
+                    .status = status,
+                    .strict = folder.strict});
+  }
+  walk.current = std::move(above);
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadLink(int link) {
+  char target[PATH_MAX];
+  const ssize_t size = ::readlinkat(link, "", target, sizeof target);
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) {
+    if (size >= 0) {
+      errno = size == 0 ? ENOENT : ENAMETOOLONG;
+    }
+    return std::nullopt;
+  }
+  return std::string(target, static_cast<std::size_t>(size));
+}
+
+// Follows the link that name is in the folder the walk is in: its target's names take its place,
+// after the link and the folders up to the home folder are judged.
+std::optional<WalkedFile> FollowLink(Walk& walk, const Name& name, FileDescriptor link,
+                                     const struct stat& status) {
+  std::string path = PathBelow(walk, name.text);
+  if (walk.links_left-- == 0) {
+    return Failed(ELOOP, std::move(path), false);
+  }
+  const std::optional<std::string> target = ReadLink(link.get());
+  if (!target) {
+    return Failed(errno, std::move(path), false);
+  }
+  if (walk.trust) {
+    JudgeOnce(walk, Found(walk, link.get(),
+                          {.place = ObjectOnTheWay::Place::kLink,
+                           .path = std::move(path),
+                           .status = status,
+                           .strict = name.strict_left > 0,
+                           .in_sticky_folder = IsStickyFolder(walk.folders.back().status)}));
+    JudgeFoldersUp(walk);
+  }
+  AddNames(walk.names, *target, std::clamp(name.strict_left, 0, 2), false);
+  if (target->starts_with('/')) {
+    link = FileDescriptor();
+    return EnterRoot(walk);
+  }
+  return std::nullopt;
+}
+
+// The walk's last name, path-only at first: a regular file is opened for reading then, anything
+// else is not opened at all (a device, or a FIFO that would wait for a writer). Judged by the
+// descriptor it is read from. nullopt when the name was replaced meanwhile and is walked again.
+std::optional<WalkedFile> OpenFile(Walk& walk, const Name& name, FileDescriptor found,
+                                   struct stat status, const std::string& given) {
+  if (S_ISREG(status.st_mode)) {
+    found = FileDescriptor();
+    FileDescriptor file(::openat(walk.current.get(), name.text.c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!file) {
+      const int error = errno;
+      if ((error == ELOOP || IsMissing(error)) && walk.replacements_left-- > 0) {
+        walk.names.push_front(name);
+        return std::nullopt;
+      }
+      return Failed(error, "", false);
+    }
+    if (::fstat(file.get(), &status) != 0) {
+      return Failed(errno, "", false);
+    }
+    found = std::move(file);
+  }
+  std::string path = name.given ? given : PathBelow(walk, name.text);
+  walk.current = FileDescriptor();
+  if (walk.trust) {
+    JudgeOnce(walk, Found(walk, found.get(),
+                          {.place = name.given ? ObjectOnTheWay::Place::kRegistry
+                                               : ObjectOnTheWay::Place::kLinkTarget,
+                           .path = std::move(path),
+                           .status = status,
+                           .strict = name.strict_left > 0}));
+    JudgeFoldersUp(walk);
+  }
+  return WalkedFile{.result = WalkedFile::Result::kOpened,
+                    .file = std::move(found),
+                    .status = status,
+                    .exposures = std::move(walk.exposures)};
+}
+
+// Takes the next name: a folder the walk goes into, a link it follows, or the file. A result
+// when the walk ends there.
+std::optional<WalkedFile> Step(Walk& walk, const std::string& given) {
+  const Name name = std::move(walk.names.front());
+  walk.names.pop_front();
+  if (name.text == "..") {
+    return LeaveFolder(walk);
+  }
+  FileDescriptor found(
+      ::openat(walk.current.get(), name.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!found) {
+    const int error = errno;
+    return IsMissing(error) ? Missing(walk, error) : Failed(error, walk.folders.back().path, true);
+  }
+  struct stat status {};
+  if (::fstat(found.get(), &status) != 0) {
+    return Failed(errno, PathBelow(walk, name.text), false);
+  }
+  if (S_ISLNK(status.st_mode)) {
+    return FollowLink(walk, name, std::move(found), status);
+  }
+  if (walk.names.empty()) {
+    return OpenFile(walk, name, std::move(found), status, given);
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    return Missing(walk, ENOTDIR);
+  }
+  std::string path = PathBelow(walk, name.text);
+  // The folder above is closed before the new one is examined: its facts are kept.
+  walk.current = std::move(found);
+  walk.folders.push_back(Found(walk, walk.current.get(),
+                               {.place = ObjectOnTheWay::Place::kFolder,
+                                .path = std::move(path),
+                                .status = status,
+                                .strict = name.strict_left > 0}));
+  return std::nullopt;
+}
+
+}  // namespace
+
+WalkedFile OpenByWalking(const std::string& path, bool judge,
+                         const std::optional<std::string>& home) {
+  Walk walk;
+  if (judge) {
+    walk.trust = TrustContext{.user = ::getuid(), .home = StatusOfHome(home)};
+  }
+  if (std::optional<WalkedFile> failed = EnterRoot(walk)) {
+    return std::move(*failed);
+  }
+  AddNames(walk.names, path, kStrictNames, true);
+  while (!walk.names.empty()) {
+    if (std::optional<WalkedFile> ended = Step(walk, path)) {
+      return std::move(*ended);
+    }
+  }
+  // The path ends in a folder ("/", or ".." at its end): that folder is what it names.
+  JudgeFoldersUp(walk);
+  return {.result = WalkedFile::Result::kOpened,
+          .file = std::move(walk.current),
+          .status = walk.folders.back().status,
+          .exposures = std::move(walk.exposures)};
+}
+
+}  // namespace openvr_api::platform

@@ -1,0 +1,46 @@
+// Opening a file by walking its path one name at a time from the root, as systemd's chase() does:
+// each name is opened relative to its folder's descriptor without following links, and the walk
+// reads each link and follows it itself, so that what the trust rule judges is what is opened.
+// Linux only.
+#ifndef OPENVR_API_PATH_WALK_LINUX_H
+#define OPENVR_API_PATH_WALK_LINUX_H
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/file_descriptor_linux.h"
+#include "platform/linux/file_trust_linux.h"
+#include "platform/platform.h"
+
+namespace openvr_api::platform {
+
+// What the walk to a file found.
+struct WalkedFile {
+  enum class Result {
+    kOpened,   // file and status hold it: open for reading if it is a regular file, else path-only
+    kMissing,  // a name on the way, or the file, does not exist (or a folder on the way is none)
+    kFailed,   // a step failed with error
+  };
+  Result result = Result::kFailed;
+  FileDescriptor file{};
+  struct stat status {};
+  SystemError error{};      // kMissing, kFailed
+  std::string failed_at{};  // kFailed: the object of the step that failed; "" for the file
+  bool looking_up = false;  // kFailed: the step looked a name up in failed_at
+  std::vector<Exposure> exposures{};  // when judged: what lets others change an object on the way
+};
+
+// Walks the absolute path to its file and opens it. With judge, every object the path passes
+// through is judged as it was opened (the file, each link and what it leads to, and the folders
+// from each of them up to the home folder, or the root outside it), also when the file is
+// missing. home: the home folder as the process knows it; links followed, it is recognised by
+// its device and inode.
+WalkedFile OpenByWalking(const std::string& path, bool judge,
+                         const std::optional<std::string>& home);
+
+}  // namespace openvr_api::platform
+
+#endif  // OPENVR_API_PATH_WALK_LINUX_H

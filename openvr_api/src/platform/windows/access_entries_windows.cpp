@@ -1,0 +1,97 @@
+#include "platform/windows/access_entries_windows.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace openvr_api::platform {
+namespace {
+
+// Where an entry's fields are: the header and the mask, then for a plain or callback entry the
+// SID; for an object entry its flags, the object types that they say are present, then the SID.
+constexpr std::size_t kMaskAt = sizeof(ACE_HEADER);
+constexpr std::size_t kPlainSidAt = kMaskAt + sizeof(ACCESS_MASK);
+constexpr std::size_t kObjectFlagsAt = kPlainSidAt;
+constexpr std::size_t kObjectTypesAt = kObjectFlagsAt + sizeof(DWORD);
+
+// What an entry's type means to the rule.
+struct EntryType {
+  bool counts;
+  bool allows;
+  bool object;
+};
+
+EntryType TypeOf(BYTE type) {
+  switch (type) {
+    case ACCESS_ALLOWED_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+      return {.counts = true, .allows = true, .object = false};
+    case ACCESS_DENIED_ACE_TYPE:
+      return {.counts = true, .allows = false, .object = false};
+    case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE:
+      return {.counts = true, .allows = true, .object = true};
+    case ACCESS_DENIED_OBJECT_ACE_TYPE:
+      return {.counts = true, .allows = false, .object = true};
+    default:  // conditional denies, audits, labels, and what is unknown
+      return {.counts = false, .allows = false, .object = false};
+  }
+}
+
+}  // namespace
+
+std::optional<AccessEntry> EntryAt(PACL dacl, DWORD index) {
+  void* raw = nullptr;
+  if (!::GetAce(dacl, index, &raw)) {
+    return std::nullopt;
+  }
+  const auto* const bytes = static_cast<const std::byte*>(raw);
+  ACE_HEADER header{};
+  std::memcpy(&header, bytes, sizeof header);
+  const EntryType type = TypeOf(header.AceType);
+  if (!type.counts) {
+    return std::nullopt;
+  }
+  std::size_t sid_at = kPlainSidAt;
+  if (type.object) {
+    DWORD object_flags = 0;
+    if (header.AceSize < kObjectTypesAt) {
+      return std::nullopt;
+    }
+    std::memcpy(&object_flags, bytes + kObjectFlagsAt, sizeof object_flags);
+    if ((object_flags & ACE_OBJECT_TYPE_PRESENT) != 0) {
+      return std::nullopt;
+    }
+    sid_at = kObjectTypesAt +
+             ((object_flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) != 0 ? sizeof(GUID) : 0);
+  }
+  // A SID is at least its revision, its count and its authority.
+  constexpr std::size_t kShortestSid = 8;
+  const PSID sid = const_cast<std::byte*>(bytes + sid_at);
+  if (sid_at + kShortestSid > header.AceSize || !::IsValidSid(sid) ||
+      sid_at + ::GetLengthSid(sid) > header.AceSize) {
+    return std::nullopt;
+  }
+  ACCESS_MASK mask = 0;
+  std::memcpy(&mask, bytes + kMaskAt, sizeof mask);
+  return AccessEntry{
+      .allows = type.allows, .rights = FileRights(mask), .sid = sid, .flags = header.AceFlags};
+}
+
+ACCESS_MASK FileRights(ACCESS_MASK mask) {
+  GENERIC_MAPPING file_rights{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                              FILE_ALL_ACCESS};
+  ::MapGenericMask(&mask, &file_rights);
+  return mask;
+}
+
+PACL DaclOf(PSECURITY_DESCRIPTOR descriptor) {
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (!::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present) {
+    return nullptr;
+  }
+  return dacl;
+}
+
+}  // namespace openvr_api::platform

@@ -1,0 +1,487 @@
+#include "platform/windows/file_trust_windows.h"
+
+#include <aclapi.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/windows/access_entries_windows.h"
+#include "platform/windows/process_token_windows.h"
+#include "platform/windows/utf16_windows.h"
+#include "trace/text.h"
+
+namespace openvr_api::platform {
+namespace {
+
+// The rights that change a file, or where a link leads: write, append, delete, change its
+// permissions or owner.
+constexpr ACCESS_MASK kFileChange =
+    FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC | WRITE_OWNER;
+// The rights on a folder on the way that replace what is below it: delete entries in it, delete
+// the folder (to put another in its place), change its permissions or owner.
+constexpr ACCESS_MASK kFolderReplace = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
+// The rights that change what is in a folder: those, and adding files and folders to it.
+constexpr ACCESS_MASK kFolderChange = kFolderReplace | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+
+// What one file or folder lets somebody do.
+struct Finding {
+  enum class How { kNothing, kOwner, kEntries, kNullDacl };
+  How how = How::kNothing;
+  PSID who = nullptr;            // kOwner, kEntries
+  ACCESS_MASK rights = 0;        // kEntries: the rights that count
+  bool own_entry = false;        // kEntries: an entry of the object's own grants them
+  bool inherited_entry = false;  // kEntries: an inherited entry grants them
+};
+
+struct Findings {
+  Finding broad;  // a group of many users'
+  Finding other;  // another account's
+};
+
+// What each SID is granted and denied, entry by entry, as Windows does for a token that holds
+// that SID alone: an entry decides only the rights that no entry before it decided.
+struct Holder {
+  PSID sid;
+  ACCESS_MASK granted = 0;
+  ACCESS_MASK denied = 0;
+  bool own_entry = false;
+  bool inherited_entry = false;
+};
+
+std::vector<Holder> HoldersOf(PACL dacl, ACCESS_MASK counted) {
+  std::vector<Holder> holders;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    const std::optional<AccessEntry> entry = EntryAt(dacl, i);
+    if (!entry || (entry->flags & INHERIT_ONLY_ACE) != 0) {
+      continue;
+    }
+    auto holder = std::find_if(holders.begin(), holders.end(),
+                               [&entry](const Holder& h) { return ::EqualSid(h.sid, entry->sid); });
+    if (holder == holders.end()) {
+      holder = holders.insert(holders.end(), Holder{.sid = entry->sid});
+    }
+    if (!entry->allows) {
+      holder->denied |= entry->rights & ~holder->granted;
+      continue;
+    }
+    if ((entry->rights & ~holder->denied & counted) != 0) {
+      ((entry->flags & INHERITED_ACE) != 0 ? holder->inherited_entry : holder->own_entry) = true;
+    }
+    holder->granted |= entry->rights & ~holder->denied;
+  }
+  return holders;
+}
+
+// Who may do what of counted to the object that descriptor describes.
+Findings Examine(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK counted, const Accounts& accounts) {
+  Findings found;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  if (::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner != nullptr) {
+    if (const SidKind kind = KindOfSid(owner, accounts); kind == SidKind::kManyUsers) {
+      found.broad = {.how = Finding::How::kOwner, .who = owner};
+      return found;
+    } else if (kind == SidKind::kOtherAccount) {
+      found.other = {.how = Finding::How::kOwner, .who = owner};
+    }
+  }
+  const PACL dacl = DaclOf(descriptor);
+  if (dacl == nullptr) {
+    found.broad = {.how = Finding::How::kNullDacl};
+    return found;
+  }
+  for (const Holder& holder : HoldersOf(dacl, counted)) {
+    const Finding finding{.how = Finding::How::kEntries,
+                          .who = holder.sid,
+                          .rights = holder.granted & counted,
+                          .own_entry = holder.own_entry,
+                          .inherited_entry = holder.inherited_entry};
+    if (finding.rights == 0) {
+      continue;
+    }
+    if (const SidKind kind = KindOfSid(holder.sid, accounts); kind == SidKind::kManyUsers) {
+      found.broad = finding;
+      return found;
+    } else if (kind == SidKind::kOtherAccount && found.other.how == Finding::How::kNothing) {
+      found.other = finding;
+    }
+  }
+  return found;
+}
+
+// The object at index and the folders above it, each one's folder after it.
+std::vector<std::size_t> WayUp(std::span<const SecuredObject> objects, std::size_t index) {
+  std::vector<std::size_t> way{index};
+  while (objects[way.back()].parent && way.size() <= objects.size()) {
+    way.push_back(*objects[way.back()].parent);
+  }
+  return way;
+}
+
+// Whether the DACL has an entry that allows finding.who some of finding.rights, inherited or of the
+// object's own; own ones only when its children inherit them.
+bool HasEntry(const SecuredObject& object, const Finding& finding, bool inherited) {
+  const PACL dacl = object.descriptor == nullptr ? nullptr : DaclOf(object.descriptor);
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    const std::optional<AccessEntry> entry = EntryAt(dacl, i);
+    if (!entry || !entry->allows || (entry->rights & finding.rights) == 0 ||
+        !::EqualSid(entry->sid, finding.who)) {
+      continue;
+    }
+    if (inherited ? (entry->flags & INHERITED_ACE) != 0
+                  : (entry->flags & INHERITED_ACE) == 0 &&
+                        (entry->flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the entries that a finding comes from are set. An inherited entry is removed where it is
+// set: in the nearest folder above with an entry of its own that its children inherit. A drive
+// root's entries are the system's, so for an entry set there, and for one that no folder above
+// sets, inheritance is cut instead, at the highest object on the way that inherits the entry.
+struct EntryOrigin {
+  bool own = false;
+  bool inherited = false;
+  std::optional<std::size_t> set_in{};  // the folder whose own entry is inherited
+  std::optional<std::size_t> cut_at{};  // where inheritance is cut instead of removing it there
+};
+
+EntryOrigin OriginOf(std::span<const SecuredObject> objects, std::size_t index,
+                     const Finding& finding) {
+  EntryOrigin origin{.own = finding.own_entry, .inherited = finding.inherited_entry};
+  if (!finding.inherited_entry) {
+    return origin;
+  }
+  const std::vector<std::size_t> way = WayUp(objects, index);
+  std::size_t set = 1;
+  while (set < way.size() && !HasEntry(objects[way[set]], finding, false)) {
+    ++set;
+  }
+  if (set < way.size()) {
+    origin.set_in = way[set];
+    if (!objects[way[set]].drive_root) {
+      return origin;
+    }
+  }
+  std::size_t top = 0;
+  while (top + 1 < set && top + 1 < way.size() && HasEntry(objects[way[top + 1]], finding, true)) {
+    ++top;
+  }
+  origin.cut_at = way[top];
+  return origin;
+}
+
+// What is wrong with one object, as found.
+struct Fault {
+  enum class Kind {
+    kBroad,       // a group of many users may change it: refused
+    kUnreadable,  // its owner and DACL could not be read: refused
+    kPlanted,     // another account owns it where a group of many users may add it: refused
+    kOther,       // another account may change it: a warning
+  };
+  Kind kind;
+  std::size_t object;
+  Finding finding{};     // kBroad, kOther; kPlanted: the owner
+  EntryOrigin origin{};  // kBroad, kOther: where the entries are set
+  Finding planter{};     // kPlanted: the group that may add entries to its folder
+  EntryOrigin planter_origin{};
+};
+
+// A group of many users that may add an object like the one at index to its folder.
+std::optional<Finding> Planter(std::span<const SecuredObject> objects, std::size_t index,
+                               const Accounts& accounts) {
+  const std::optional<std::size_t> folder = objects[index].parent;
+  if (!folder || objects[*folder].descriptor == nullptr) {
+    return std::nullopt;
+  }
+  const ACCESS_MASK add = objects[index].directory ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
+  const Finding planter = Examine(objects[*folder].descriptor, add, accounts).broad;
+  return planter.how == Finding::How::kNothing ? std::nullopt : std::optional<Finding>(planter);
+}
+
+std::optional<Fault> FaultOf(std::span<const SecuredObject> objects, std::size_t index,
+                             const Accounts& accounts) {
+  const SecuredObject& object = objects[index];
+  if (object.descriptor == nullptr) {
+    return Fault{.kind = Fault::Kind::kUnreadable, .object = index};
+  }
+  const bool folder = object.role == SecuredObject::Role::kFolder;
+  const Findings found =
+      Examine(object.descriptor, folder ? kFolderReplace : kFileChange, accounts);
+  if (found.broad.how != Finding::How::kNothing) {
+    return Fault{.kind = Fault::Kind::kBroad,
+                 .object = index,
+                 .finding = found.broad,
+                 .origin = OriginOf(objects, index, found.broad)};
+  }
+  if (found.other.how == Finding::How::kNothing) {
+    return std::nullopt;
+  }
+  if (found.other.how == Finding::How::kOwner) {
+    if (const std::optional<Finding> planter = Planter(objects, index, accounts)) {
+      return Fault{.kind = Fault::Kind::kPlanted,
+                   .object = index,
+                   .finding = found.other,
+                   .planter = *planter,
+                   .planter_origin = OriginOf(objects, *object.parent, *planter)};
+    }
+  }
+  return Fault{.kind = Fault::Kind::kOther,
+               .object = index,
+               .finding = found.other,
+               .origin = OriginOf(objects, index, found.other)};
+}
+
+// The words of the trace.
+
+std::string RightsInWords(ACCESS_MASK rights) {
+  static constexpr std::array<std::pair<ACCESS_MASK, std::string_view>, 6> kWords{{
+      {FILE_WRITE_DATA, "write"},
+      {FILE_APPEND_DATA, "append"},
+      {FILE_DELETE_CHILD, "delete entries"},
+      {DELETE, "delete"},
+      {WRITE_DAC, "change permissions"},
+      {WRITE_OWNER, "take ownership"},
+  }};
+  std::string words;
+  for (const auto& [right, word] : kWords) {
+    if ((rights & right) != 0) {
+      words += words.empty() ? "" : ", ";
+      words += word;
+    }
+  }
+  return words;
+}
+
+std::string Remove(const std::string& path, PSID who) {
+  return Words("icacls ", Quoted{path}, " /remove:g *", SidText(who));
+}
+
+// Where the entries are set, in words ("an entry of its own allows"), and the commands that
+// remove them.
+std::pair<std::string, std::string> OriginInWords(std::span<const SecuredObject> objects,
+                                                  std::size_t index, const EntryOrigin& origin,
+                                                  PSID who) {
+  std::vector<std::string> commands;
+  if (origin.own) {
+    commands.push_back(Remove(objects[index].path, who));
+  }
+  if (origin.cut_at) {
+    commands.push_back(Words("icacls ", Quoted{objects[*origin.cut_at].path}, " /inheritance:d"));
+    commands.push_back(Remove(objects[*origin.cut_at].path, who));
+  } else if (origin.set_in) {
+    commands.push_back(Remove(objects[*origin.set_in].path, who));
+  }
+  const std::string inherited_from =
+      origin.set_in ? Words("an entry inherited from ", Quoted{objects[*origin.set_in].path})
+                    : std::string("an inherited entry");
+  std::string words = origin.own && origin.inherited
+                          ? Words("an entry of its own and ", inherited_from, " allow")
+                      : origin.own ? std::string("an entry of its own allows")
+                                   : Words(inherited_from, " allows");
+  std::string joined;
+  for (const std::string& command : commands) {
+    joined += joined.empty() ? "" : ", then ";
+    joined += command;
+  }
+  if (commands.size() > 1) {
+    joined += ',';
+  }
+  return {std::move(words), std::move(joined)};
+}
+
+std::string SetOwner(const std::string& path, const Accounts& accounts) {
+  return Words("icacls ", Quoted{path}, " /setowner *", SidText(accounts.user));
+}
+
+// What a finding lets somebody do to the object at index, and what mends it: "may be changed by
+// Everyone (write), which an entry of its own allows" and "icacls ... mends that".
+std::pair<std::string, std::string> Explain(std::span<const SecuredObject> objects,
+                                            const Fault& fault, const Accounts& accounts) {
+  const SecuredObject& object = objects[fault.object];
+  const Finding& finding = fault.finding;
+  switch (finding.how) {
+    case Finding::How::kOwner:
+      return {Words("is owned by ", NameOfSid(finding.who, accounts)),
+              Words(SetOwner(object.path, accounts), " mends that")};
+    case Finding::How::kNullDacl:
+      // A FAT or exFAT drive keeps no access lists at all, which icacls cannot change.
+      if (!object.drive_keeps_permissions) {
+        return {
+            "may be changed by anybody, as its drive keeps no permissions (FAT or exFAT, say)",
+            "keep the registry on an NTFS drive, or name the runtime with VR_OVERRIDE=<folder>"};
+      }
+      return {"may be changed by Everyone, as it has no access list (a NULL DACL)",
+              Words("icacls ", Quoted{object.path}, " /reset mends that")};
+    case Finding::How::kEntries:
+    case Finding::How::kNothing:
+      break;
+  }
+  const auto [origin, commands] = OriginInWords(objects, fault.object, fault.origin, finding.who);
+  return {Words("may be changed by ", NameOfSid(finding.who, accounts), " (",
+                RightsInWords(finding.rights), "), which ", origin),
+          commands + " mends that"};
+}
+
+// "is owned by ... in the folder ..., where Everyone may add files (...), so anybody could have
+// put it there", and what mends it.
+std::pair<std::string, std::string> ExplainPlanted(std::span<const SecuredObject> objects,
+                                                   const Fault& fault, const Accounts& accounts) {
+  const SecuredObject& object = objects[fault.object];
+  const std::size_t folder = *object.parent;
+  const Finding& planter = fault.planter;
+  std::string how;
+  if (planter.how == Finding::How::kEntries) {
+    how = Words("which ", OriginInWords(objects, folder, fault.planter_origin, planter.who).first);
+  } else {
+    how = planter.how == Finding::How::kOwner ? "as it owns that folder"
+                                              : "as that folder has no access list";
+  }
+  return {Words("is owned by ", NameOfSid(fault.finding.who, accounts), " in the folder ",
+                Quoted{objects[folder].path}, ", where ",
+                planter.how == Finding::How::kNullDacl ? std::string("anybody")
+                                                       : NameOfSid(planter.who, accounts),
+                " may add ", object.directory ? "folders" : "files", " (", how,
+                "), so anybody could have put it there"),
+          Words("if it is yours, ", SetOwner(object.path, accounts), " mends that")};
+}
+
+std::pair<std::string, std::string> ExplainUnreadable(const SecuredObject& object,
+                                                      const Accounts& accounts) {
+  return {Words("cannot be looked at: its owner and permissions could not be read (",
+                DescribeSystemError(object.unreadable), "), so who else may change it is unknown"),
+          Words("icacls ", Quoted{object.path}, " /grant *", SidText(accounts.user),
+                ":(RC), run by its owner or an administrator, mends that")};
+}
+
+// The line for a fault: a refusal's, or a warning's.
+std::string FaultInWords(std::span<const SecuredObject> objects, const Fault& fault,
+                         const Accounts& accounts) {
+  const SecuredObject& object = objects[fault.object];
+  const bool refused = fault.kind != Fault::Kind::kOther;
+  std::string subject;
+  if (object.role == SecuredObject::Role::kRegistry) {
+    subject = refused ? "it" : "the registry file";
+  } else {
+    subject = Words(object.role == SecuredObject::Role::kLink ? "the link " : "the folder ",
+                    Quoted{object.path}, refused ? " on its path" : " on the registry file's path");
+  }
+  const auto [what, remedy] =
+      fault.kind == Fault::Kind::kUnreadable ? ExplainUnreadable(object, accounts)
+      : fault.kind == Fault::Kind::kPlanted  ? ExplainPlanted(objects, fault, accounts)
+                                             : Explain(objects, fault, accounts);
+  if (refused) {
+    return Words(subject, " ", what, ": ", remedy);
+  }
+  return Words(subject, " ", what,
+               "; the registry is read all the same, as that may be an account of the same "
+               "person: if it is not, ",
+               remedy);
+}
+
+using UniqueDescriptor = std::unique_ptr<void, decltype(&::LocalFree)>;
+
+// The owner and DACL of an open object, or null with the reason in error.
+UniqueDescriptor DescriptorOf(HANDLE handle, SystemError& error) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD result =
+      handle == nullptr ? ERROR_ACCESS_DENIED
+                        : ::GetSecurityInfo(handle, SE_FILE_OBJECT,
+                                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                            nullptr, nullptr, nullptr, nullptr, &descriptor);
+  if (result != ERROR_SUCCESS) {
+    error = SystemError{result};
+    descriptor = nullptr;
+  }
+  return UniqueDescriptor(descriptor, &::LocalFree);
+}
+
+bool DriveKeepsPermissions(HANDLE handle) {
+  DWORD drive_flags = 0;
+  return !::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &drive_flags,
+                                          nullptr, 0) ||
+         (drive_flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+SecuredObject::Role RoleOf(const WalkedObject& walked, bool registry) {
+  return registry      ? SecuredObject::Role::kRegistry
+         : walked.link ? SecuredObject::Role::kLink
+                       : SecuredObject::Role::kFolder;
+}
+
+}  // namespace
+
+FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts) {
+  FileTrust trust;
+  // Of the refusals, the one that says most about who may change the registry is given.
+  std::optional<Fault> refusal;
+  for (std::size_t index = 0; index < objects.size(); ++index) {
+    const std::optional<Fault> fault =
+        objects[index].judged ? FaultOf(objects, index, accounts) : std::nullopt;
+    if (!fault) {
+      continue;
+    }
+    if (fault->kind == Fault::Kind::kOther) {
+      if (trust.warning.empty()) {
+        trust.warning = FaultInWords(objects, *fault, accounts);
+      }
+    } else if (!refusal || fault->kind < refusal->kind) {
+      refusal = fault;
+    }
+  }
+  if (refusal) {
+    trust.distrust = FaultInWords(objects, *refusal, accounts);
+    trust.warning.clear();
+  }
+  return trust;
+}
+
+bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts) {
+  return Examine(folder, kFolderChange, accounts).broad.how != Finding::How::kNothing;
+}
+
+FileTrust TrustOfWalk(const PathWalk& walk) {
+  const std::optional<ProcessToken> token = ProcessToken::Read();
+  if (!token || !walk.reached) {
+    return {};
+  }
+  // The file first, then the folders and links the other way round from how they were met.
+  const std::size_t count = walk.objects.size();
+  std::vector<UniqueDescriptor> descriptors;
+  std::vector<SecuredObject> objects;
+  for (std::size_t i = 0; i < count; ++i) {
+    const WalkedObject& walked = walk.objects[count - 1 - i];
+    SystemError unreadable{};
+    descriptors.push_back(DescriptorOf(walked.handle.get(), unreadable));
+    const PSECURITY_DESCRIPTOR descriptor = descriptors.back().get();
+    objects.push_back(
+        {.path = PathAsWritten(walked.path),
+         .descriptor = descriptor,
+         .unreadable = unreadable,
+         .role = RoleOf(walked, i == 0),
+         .directory = walked.directory,
+         .drive_root = walked.drive_root,
+         .parent =
+             walked.parent ? std::optional<std::size_t>(count - 1 - *walked.parent) : std::nullopt,
+         .judged = walked.judged,
+         .drive_keeps_permissions = descriptor == nullptr || DaclOf(descriptor) != nullptr ||
+                                    DriveKeepsPermissions(walked.handle.get())});
+  }
+  return JudgeRegistry(objects, token->accounts());
+}
+
+bool BroadGroupMayChangeOpenFolder(HANDLE folder) {
+  const std::optional<ProcessToken> token = ProcessToken::Read();
+  SystemError unreadable{};
+  const UniqueDescriptor descriptor = DescriptorOf(folder, unreadable);
+  return token && descriptor && BroadGroupMayChangeFolder(descriptor.get(), token->accounts());
+}
+
+}  // namespace openvr_api::platform

@@ -1,0 +1,61 @@
+// Whether a file that the library reads may be changed by others than this user and the system's
+// own accounts: whoever can change the registry chooses the runtime that launchers start.
+// Windows only.
+#ifndef OPENVR_API_FILE_TRUST_WINDOWS_H
+#define OPENVR_API_FILE_TRUST_WINDOWS_H
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/windows/path_walk_windows.h"
+#include "platform/windows/sid_kinds_windows.h"
+
+namespace openvr_api::platform {
+
+// A file, folder or link as the rule sees it.
+struct SecuredObject {
+  enum class Role { kRegistry, kFolder, kLink };
+  std::string path;                 // as a user writes it: C:\Users\alice, \\server\share\x
+  PSECURITY_DESCRIPTOR descriptor;  // its owner and DACL; null when they could not be read
+  SystemError unreadable{};         // why they could not
+  Role role = Role::kFolder;
+  bool directory = true;
+  bool drive_root = false;              // C:\ or \\server\share\, whose entries are the system's
+  std::optional<std::size_t> parent{};  // the folder that holds it, in the same list
+  bool judged = true;                   // whether the rule judges it, or looks at it only to
+                                        // tell where an inherited entry is set
+  bool drive_keeps_permissions = true;  // false on FAT and exFAT drives
+};
+
+// What the rule says of a registry file.
+struct FileTrust {
+  std::string distrust;  // who else may change it and the command that mends it; "" if nobody
+  std::string warning;   // a line for the trace when only another account may: it is still read
+};
+
+// The rule on the registry (objects[0]) and the folders and links on its way, looked at in the
+// order given. A group of many users that owns one of them, or may change the file or a link,
+// or replace them through a folder, distrusts it: anybody could choose the runtime. So does an
+// object that cannot be looked at, and one that another account owns in a folder where a group
+// of many users may add it. Another account gives a warning only, as it may well be the same
+// person's.
+FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts);
+
+// Whether a group of many users may change what is in a folder (add, delete or re-permission
+// entries), delete or re-permission it, or owns it.
+bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts);
+
+// The rule on a registry that walk reached, with the process's user and groups.
+FileTrust TrustOfWalk(const PathWalk& walk);
+
+// BroadGroupMayChangeFolder for an open folder; false when its DACL cannot be read.
+bool BroadGroupMayChangeOpenFolder(HANDLE folder);
+
+}  // namespace openvr_api::platform
+
+#endif  // OPENVR_API_FILE_TRUST_WINDOWS_H

@@ -1,0 +1,57 @@
+#include "platform/windows/process_token_windows.h"
+
+#include <utility>
+
+#include "platform/windows/unique_handle_windows.h"
+
+namespace openvr_api::platform {
+namespace {
+
+// A class of the token's information, in a buffer of the size the token asks for.
+std::optional<std::vector<std::byte>> TokenInformation(HANDLE token,
+                                                       TOKEN_INFORMATION_CLASS information) {
+  std::vector<std::byte> buffer;
+  DWORD size = 0;
+  // The size asked for first; then the information, whose size cannot change meanwhile for the
+  // user, and grows only when a group is added to a token that another thread changes.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (::GetTokenInformation(token, information, buffer.data(), static_cast<DWORD>(buffer.size()),
+                              &size)) {
+      return buffer;
+    }
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+      return std::nullopt;
+    }
+    buffer.resize(size);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProcessToken> ProcessToken::Read() {
+  HANDLE raw_token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token)) {
+    return std::nullopt;
+  }
+  const UniqueHandle token = OwnHandle(raw_token);
+  std::optional<std::vector<std::byte>> user = TokenInformation(token.get(), TokenUser);
+  std::optional<std::vector<std::byte>> groups = TokenInformation(token.get(), TokenGroups);
+  if (!user || !groups) {
+    return std::nullopt;
+  }
+  ProcessToken read;
+  read.user_information_ = std::move(*user);
+  read.groups_information_ = std::move(*groups);
+  // The buffers' contents stay where they are when the buffers move.
+  read.user_ = reinterpret_cast<const TOKEN_USER*>(read.user_information_.data())->User.Sid;
+  const auto* const token_groups =
+      reinterpret_cast<const TOKEN_GROUPS*>(read.groups_information_.data());
+  const SID_AND_ATTRIBUTES* const first = token_groups->Groups;
+  for (DWORD i = 0; i < token_groups->GroupCount; ++i) {
+    read.groups_.push_back(first[i].Sid);
+  }
+  return read;
+}
+
+}  // namespace openvr_api::platform

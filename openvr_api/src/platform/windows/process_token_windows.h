@@ -1,0 +1,41 @@
+// The process's user and the groups its token lists, as the trust rule needs them. Windows only.
+#ifndef OPENVR_API_PROCESS_TOKEN_WINDOWS_H
+#define OPENVR_API_PROCESS_TOKEN_WINDOWS_H
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "platform/windows/sid_kinds_windows.h"
+
+namespace openvr_api::platform {
+
+// The token's user and groups, read once; accounts() points into them.
+class ProcessToken {
+ public:
+  // nullopt when the token cannot be read.
+  static std::optional<ProcessToken> Read();
+
+  // The SIDs point into the buffers, which a copy would not share; a move keeps them in place.
+  ProcessToken(const ProcessToken&) = delete;
+  ProcessToken& operator=(const ProcessToken&) = delete;
+  ProcessToken(ProcessToken&&) = default;
+  ProcessToken& operator=(ProcessToken&&) = default;
+  ~ProcessToken() = default;
+
+  Accounts accounts() const { return {.user = user_, .token_groups = groups_}; }
+
+ private:
+  ProcessToken() = default;
+
+  std::vector<std::byte> user_information_;    // TOKEN_USER, and the SID it points to
+  std::vector<std::byte> groups_information_;  // TOKEN_GROUPS, and the SIDs they point to
+  PSID user_ = nullptr;
+  std::vector<PSID> groups_;
+};
+
+}  // namespace openvr_api::platform
+
+#endif  // OPENVR_API_PROCESS_TOKEN_WINDOWS_H

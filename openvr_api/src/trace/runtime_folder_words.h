@@ -1,0 +1,34 @@
+// The trace's words for a refused runtime path, with what the path itself shows of the likely
+// mistake, and for what a path names.
+#ifndef OPENVR_API_RUNTIME_FOLDER_WORDS_H
+#define OPENVR_API_RUNTIME_FOLDER_WORDS_H
+
+#include <string>
+#include <string_view>
+
+#include "answer/runtime_folder.h"
+#include "platform/platform.h"
+
+namespace openvr_api {
+
+// What a path names, in words: "a regular file", "a directory", ...
+std::string_view FileTypeInWords(platform::FileType type);
+
+// The system's words for an error met on the way to path, and, when the system can tell, the
+// first folder on the way that this user may not search.
+std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error);
+
+// Where a runtime path came from: the advice for a refused one depends on it. The registry's later
+// entries get none of their own: the first one's covers them.
+enum class PathSource { kOverride, kRegistry, kLaterEntry };
+
+// Why path was refused, in words that follow the quoted path on the trace ("is not an absolute
+// path, so it is refused: ..."): the likely mistake, when the path shows one (a ~ or a variable
+// that nothing expanded, quotes kept around it, a Windows path on Linux, spaces at its ends,
+// single backslashes in JSON), and what mends it. A hint may look at the file system.
+std::string RuntimeFolderRefusalInWords(const std::string& path,
+                                        const RuntimeFolderRefusal& refusal, PathSource source);
+
+}  // namespace openvr_api
+
+#endif  // OPENVR_API_RUNTIME_FOLDER_WORDS_H
