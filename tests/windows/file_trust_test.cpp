@@ -19,6 +19,7 @@
 #include "platform/windows/access_entries_windows.h"
 #include "platform/windows/file_trust_windows.h"
 #include "platform/windows/sid_kinds_windows.h"
+#include "trace/trust_words.h"
 
 namespace {
 
@@ -605,8 +606,11 @@ bool Passes(const Case& test, PSID user) {
     groups.push_back(Sid(group, owners));
   }
   const FileTrust trust = JudgeRegistry(chain, Accounts{.user = user, .token_groups = groups});
-  const bool distrust = Expect(test.name, "distrust", test.distrust, trust.distrust);
-  return Expect(test.name, "warning", test.warning, trust.warning) && distrust;
+  const auto words = [](const std::optional<openvr_api::platform::Exposure>& exposure) {
+    return exposure ? openvr_api::ExposureInWords(*exposure) : std::string();
+  };
+  const bool distrust = Expect(test.name, "distrust", test.distrust, words(trust.refusal));
+  return Expect(test.name, "warning", test.warning, words(trust.warning)) && distrust;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "trace/registry_words.h"
 #include "trace/runtime_folder_words.h"
 #include "trace/sandbox.h"
+#include "trace/trust_words.h"
 
 namespace openvr_api {
 namespace {
@@ -70,8 +71,8 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
                  kMaxRegistrySize, " (1 MiB), so it is not read");
       break;
     case Result::kUntrusted:
-      for (const std::string& reason : file.distrust) {
-        trace.Line("the registry file is not trusted: ", reason);
+      for (const platform::Exposure& exposure : file.distrust) {
+        trace.Line("the registry file is not trusted: ", ExposureInWords(exposure));
       }
       break;
     case Result::kRead:
@@ -127,8 +128,8 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
 // The runtime that the registry at path, as read, names first, or why there is none.
 std::optional<std::string> RegisteredRuntime(const std::string& path, const RegistryRead& read,
                                              const Trace& trace) {
-  if (!read.file.warning.empty()) {
-    trace.Line(read.file.warning);
+  if (read.file.warning) {
+    trace.Line(ExposureInWords(*read.file.warning));
   }
   if (read.file.result != Result::kRead) {
     TraceUnread(read.file, path, trace);

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exposure.h"
+#include "platform/system_error.h"
+
 namespace openvr_api::platform {
 
 #if defined(_WIN32)
@@ -35,11 +38,6 @@ inline std::string PathBelow(std::string_view folder, std::string_view below) {
   }
   return std::string(folder).append(below);
 }
-
-// An error code of the operating system: errno on Linux, GetLastError() on Windows.
-struct SystemError {
-  unsigned long code = 0;
-};
 
 // The system's own words for an error, as UTF-8, e.g. "No such file or directory".
 std::string DescribeSystemError(SystemError error);
@@ -100,11 +98,10 @@ struct FileRead {
   std::string failed_at{};     // kUnreadable: the folder or link on the way at which it failed; ""
                                // when the file itself could not be opened or read
   bool search_denied = false;  // kUnreadable: this user may not look names up in failed_at
-  FileType type = FileType::kOther;     // kNotRegular: what is there instead; never read
-  std::uint64_t size = 0;               // kTooLarge: its size, or as much as was read of it
-  std::vector<std::string> distrust{};  // kUntrusted: each file or folder that another may
-                                        // change, who may, and the remedy; one or more
-  std::string warning{};  // kRead, Windows: a trace line on another account that may change it
+  FileType type = FileType::kOther;   // kNotRegular: what is there instead; never read
+  std::uint64_t size = 0;             // kTooLarge: its size, or as much as was read of it
+  std::vector<Exposure> distrust{};   // kUntrusted: what lets others change an object on the way
+  std::optional<Exposure> warning{};  // kRead, Windows: another single account that may
 };
 
 // Whether a file that others may change is refused: the registry the answer comes from must be

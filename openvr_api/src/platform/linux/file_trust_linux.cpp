@@ -148,6 +148,19 @@ std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
   return Exposure::OwnerHint::kNone;
 }
 
+Party Named(const AclWriters& acl) {
+  return {.kind = *acl.named == AclWriters::Named::kUser    ? Party::Kind::kUser
+                  : *acl.named == AclWriters::Named::kGroup ? Party::Kind::kGroup
+                                                            : Party::Kind::kSomebody,
+          .id = acl.named_id};
+}
+
+Exposure::Shared SharedAs(GroupSharing::Kind kind) {
+  return kind == GroupSharing::Kind::kMember             ? Exposure::Shared::kMember
+         : kind == GroupSharing::Kind::kPrimaryOfAnother ? Exposure::Shared::kPrimaryOfAnother
+                                                         : Exposure::Shared::kNotOwnersPrimary;
+}
+
 }  // namespace
 
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user) {
@@ -173,42 +186,37 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
     return;
   }
   const struct stat& status = object.status;
-  const Exposure about{.kind = Exposure::Kind::kOwner,
-                       .place = object.place,
-                       .path = object.path,
-                       .mode = status.st_mode & 07777u,
-                       .mounted = object.mounted};
+  const auto add = [&](Exposure::Kind kind, Party who) -> Exposure& {
+    return exposures.emplace_back(Exposure{.kind = kind,
+                                           .place = object.place,
+                                           .path = object.path,
+                                           .who = who,
+                                           .user = {.kind = Party::Kind::kUser, .id = context.user},
+                                           .mode = status.st_mode & 07777u,
+                                           .mounted = object.mounted});
+  };
   if (!link && MayBeWrittenByOthers(status)) {
-    exposures.push_back(about);
-    exposures.back().kind = Exposure::Kind::kOthersMayWrite;
+    add(Exposure::Kind::kOthersMayWrite, {.kind = Party::Kind::kAnyUser});
   }
   if (const std::optional<Exposure::OwnerHint> hint = UntrustedOwner(object, context)) {
-    exposures.push_back(about);
-    exposures.back().id = status.st_uid;
-    exposures.back().user = context.user;
-    exposures.back().hint = *hint;
+    add(Exposure::Kind::kOwner, {.kind = Party::Kind::kUser, .id = status.st_uid}).hint = *hint;
   }
   if (link || (status.st_mode & S_IWGRP) == 0) {
     return;
   }
+  const Party group{.kind = Party::Kind::kGroup, .id = status.st_gid};
   if (!object.acl.readable) {
-    exposures.push_back(about);
-    exposures.back().kind = Exposure::Kind::kAclUnreadable;
-    exposures.back().id = status.st_gid;
+    add(Exposure::Kind::kAclUnreadable, group);
   }
   if (object.acl.named) {
-    exposures.push_back(about);
-    exposures.back().kind = Exposure::Kind::kAclEntry;
-    exposures.back().named = *object.acl.named;
-    exposures.back().id = object.acl.named_id;
+    add(Exposure::Kind::kAclEntry, Named(object.acl));
   }
   if (object.acl.group && !IsStickyFolder(status)) {
     if (const GroupSharing& sharing = SharingOf(status, context);
         sharing.kind != GroupSharing::Kind::kPrivate) {
-      exposures.push_back(about);
-      exposures.back().kind = Exposure::Kind::kGroupMayWrite;
-      exposures.back().id = status.st_gid;
-      exposures.back().sharing = sharing;
+      Exposure& shared = add(Exposure::Kind::kGroupMayWrite, group);
+      shared.shared = SharedAs(sharing.kind);
+      shared.shared_by = sharing.other;
     }
   }
 }

@@ -1,7 +1,6 @@
 // Whether a file, folder or link that the library opened on the registry's way lets users other
 // than the process's own (and root) change it: whoever can change the registry chooses the
-// runtime that launchers start. The judgement gives facts; file_trust_words_linux.cpp words them.
-// Linux only.
+// runtime that launchers start. Linux only.
 #ifndef OPENVR_API_FILE_TRUST_LINUX_H
 #define OPENVR_API_FILE_TRUST_LINUX_H
 
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/exposure.h"
 #include "platform/linux/user_database_linux.h"
 
 namespace openvr_api::platform {
@@ -42,9 +42,7 @@ struct AclWriters {
 
 // An object on the registry's way, as the walk found it through its descriptor.
 struct ObjectOnTheWay {
-  // The registry itself, a folder, the file that a link leads to in the registry's place, or a
-  // link.
-  enum class Place { kRegistry, kFolder, kLinkTarget, kLink };
+  using Place = Exposure::Place;
   Place place;
   std::string path;  // the registry's as given; the others' with links resolved
   struct stat status;
@@ -61,32 +59,6 @@ struct ObjectOnTheWay {
 // them.
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user);
 
-// Why somebody besides this user and root may change an object: a fact, for the trace's words.
-struct Exposure {
-  enum class Kind {
-    kOthersMayWrite,  // the mode lets every user write
-    kGroupMayWrite,   // the mode (or the ACL's owning group entry) lets a group that others share
-    kAclEntry,        // the access ACL lets a named user or group write
-    kAclUnreadable,   // the mode lets a group write, and this user may not read the ACL
-    kOwner,           // it belongs to another user
-  };
-  // Why the owner may not be who the system shows, for kOwner.
-  enum class OwnerHint { kNone, kUserNamespace, kHomeOfOwner };
-
-  Kind kind;
-  ObjectOnTheWay::Place place;
-  std::string path;
-  unsigned mode = 0;     // the permission bits, with the sticky and set-ID bits
-  unsigned long id = 0;  // the group (kGroupMayWrite, kAclUnreadable), the owner (kOwner),
-                         // or whom the ACL entry names (kAclEntry)
-  AclWriters::Named named = AclWriters::Named::kUser;      // kAclEntry
-  GroupSharing sharing{GroupSharing::Kind::kPrivate, ""};  // kGroupMayWrite
-  unsigned long user = 0;                                  // kOwner: this process's user
-  OwnerHint hint = OwnerHint::kNone;                       // kOwner
-  // The file system, when its modes and owners come from how it is mounted: "FAT", "FUSE", ...
-  std::optional<std::string_view> mounted{};
-};
-
 // What every judgement of one walk shares: who this user is, the home folder, and what was
 // looked up in the databases, once, when first needed.
 struct TrustContext {
@@ -99,9 +71,6 @@ struct TrustContext {
 // Adds to exposures why somebody untrusted may change the object, if anybody may.
 void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
                  std::vector<Exposure>& exposures);
-
-// The trace's line for an exposure, after "the registry file is not trusted: ".
-std::string ExposureInWords(const Exposure& exposure);
 
 }  // namespace openvr_api::platform
 

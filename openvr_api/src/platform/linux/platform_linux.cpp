@@ -179,11 +179,7 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust,
     return {.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
   }
   if (!walked.exposures.empty()) {
-    FileRead untrusted{.result = FileRead::Result::kUntrusted};
-    for (const Exposure& exposure : walked.exposures) {
-      untrusted.distrust.push_back(ExposureInWords(exposure));
-    }
-    return untrusted;
+    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(walked.exposures)};
   }
   // Of the flags, F_SETFL sets only the status flags: O_NONBLOCK goes.
   const int fd = walked.file.get();

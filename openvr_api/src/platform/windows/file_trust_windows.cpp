@@ -13,7 +13,6 @@
 #include "platform/windows/access_entries_windows.h"
 #include "platform/windows/process_token_windows.h"
 #include "platform/windows/utf16_windows.h"
-#include "trace/text.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -239,151 +238,83 @@ std::optional<Fault> FaultOf(std::span<const SecuredObject> objects, std::size_t
                .origin = OriginOf(objects, index, found.other)};
 }
 
-// The words of the trace.
-
-std::string RightsInWords(ACCESS_MASK rights) {
-  static constexpr std::array<std::pair<ACCESS_MASK, std::string_view>, 6> kWords{{
-      {FILE_WRITE_DATA, "write"},
-      {FILE_APPEND_DATA, "append"},
-      {FILE_DELETE_CHILD, "delete entries"},
-      {DELETE, "delete"},
-      {WRITE_DAC, "change permissions"},
-      {WRITE_OWNER, "take ownership"},
+// The rights that count, as the trace names them.
+unsigned RightsOf(ACCESS_MASK mask) {
+  static constexpr std::array<std::pair<ACCESS_MASK, Right>, 6> kRights{{
+      {FILE_WRITE_DATA, kWrite},
+      {FILE_APPEND_DATA, kAppend},
+      {FILE_DELETE_CHILD, kDeleteEntries},
+      {DELETE, kDelete},
+      {WRITE_DAC, kChangePermissions},
+      {WRITE_OWNER, kTakeOwnership},
   }};
-  std::string words;
-  for (const auto& [right, word] : kWords) {
-    if ((rights & right) != 0) {
-      words += words.empty() ? "" : ", ";
-      words += word;
-    }
+  unsigned rights = 0;
+  for (const auto& [right, fact] : kRights) {
+    rights |= (mask & right) != 0 ? fact : 0u;
   }
-  return words;
+  return rights;
 }
 
-std::string Remove(const std::string& path, PSID who) {
-  return Words("icacls ", Quoted{path}, " /remove:g *", SidText(who));
+EntrySource SourceOf(std::span<const SecuredObject> objects, std::size_t index,
+                     const EntryOrigin& origin) {
+  return {.object = objects[index].path,
+          .own = origin.own,
+          .inherited = origin.inherited,
+          .set_in = origin.set_in ? objects[*origin.set_in].path : "",
+          .cut_at = origin.cut_at ? objects[*origin.cut_at].path : ""};
 }
 
-// Where the entries are set, in words ("an entry of its own allows"), and the commands that
-// remove them.
-std::pair<std::string, std::string> OriginInWords(std::span<const SecuredObject> objects,
-                                                  std::size_t index, const EntryOrigin& origin,
-                                                  PSID who) {
-  std::vector<std::string> commands;
-  if (origin.own) {
-    commands.push_back(Remove(objects[index].path, who));
-  }
-  if (origin.cut_at) {
-    commands.push_back(Words("icacls ", Quoted{objects[*origin.cut_at].path}, " /inheritance:d"));
-    commands.push_back(Remove(objects[*origin.cut_at].path, who));
-  } else if (origin.set_in) {
-    commands.push_back(Remove(objects[*origin.set_in].path, who));
-  }
-  const std::string inherited_from =
-      origin.set_in ? Words("an entry inherited from ", Quoted{objects[*origin.set_in].path})
-                    : std::string("an inherited entry");
-  std::string words = origin.own && origin.inherited
-                          ? Words("an entry of its own and ", inherited_from, " allow")
-                      : origin.own ? std::string("an entry of its own allows")
-                                   : Words(inherited_from, " allows");
-  std::string joined;
-  for (const std::string& command : commands) {
-    joined += joined.empty() ? "" : ", then ";
-    joined += command;
-  }
-  if (commands.size() > 1) {
-    joined += ',';
-  }
-  return {std::move(words), std::move(joined)};
+Exposure::Place PlaceOf(const SecuredObject& object) {
+  return object.role == SecuredObject::Role::kRegistry ? Exposure::Place::kRegistry
+         : object.role == SecuredObject::Role::kLink   ? Exposure::Place::kLink
+                                                       : Exposure::Place::kFolder;
 }
 
-std::string SetOwner(const std::string& path, const Accounts& accounts) {
-  return Words("icacls ", Quoted{path}, " /setowner *", SidText(accounts.user));
-}
-
-// What a finding lets somebody do to the object at index, and what mends it: "may be changed by
-// Everyone (write), which an entry of its own allows" and "icacls ... mends that".
-std::pair<std::string, std::string> Explain(std::span<const SecuredObject> objects,
-                                            const Fault& fault, const Accounts& accounts) {
+// A fault as the fact that the trace words.
+Exposure ExposureOf(std::span<const SecuredObject> objects, const Fault& fault,
+                    const Accounts& accounts) {
   const SecuredObject& object = objects[fault.object];
   const Finding& finding = fault.finding;
-  switch (finding.how) {
-    case Finding::How::kOwner:
-      return {Words("is owned by ", NameOfSid(finding.who, accounts)),
-              Words(SetOwner(object.path, accounts), " mends that")};
-    case Finding::How::kNullDacl:
-      // A FAT or exFAT drive keeps no access lists at all, which icacls cannot change.
-      if (!object.drive_keeps_permissions) {
-        return {
-            "may be changed by anybody, as its drive keeps no permissions (FAT or exFAT, say)",
-            "keep the registry on an NTFS drive, or name the runtime with VR_OVERRIDE=<folder>"};
+  Exposure exposure{
+      .kind = Exposure::Kind::kEntries,
+      .place = PlaceOf(object),
+      .path = object.path,
+      .who = finding.who == nullptr ? Party{Party::Kind::kSid} : PartyOf(finding.who, accounts),
+      .user =
+          accounts.user == nullptr ? Party{Party::Kind::kSid} : PartyOf(accounts.user, accounts),
+      .warning = fault.kind == Fault::Kind::kOther};
+  switch (fault.kind) {
+    case Fault::Kind::kUnreadable:
+      exposure.kind = Exposure::Kind::kUnreadable;
+      exposure.error = object.unreadable;
+      return exposure;
+    case Fault::Kind::kPlanted:
+      exposure.kind = Exposure::Kind::kPlanted;
+      exposure.folder = objects[*object.parent].path;
+      exposure.directory = object.directory;
+      exposure.planting = fault.planter.how == Finding::How::kEntries ? Exposure::Planting::kEntries
+                          : fault.planter.how == Finding::How::kOwner
+                              ? Exposure::Planting::kOwnsFolder
+                              : Exposure::Planting::kNoAccessList;
+      if (fault.planter.who != nullptr) {
+        exposure.planter = PartyOf(fault.planter.who, accounts);
       }
-      return {"may be changed by Everyone, as it has no access list (a NULL DACL)",
-              Words("icacls ", Quoted{object.path}, " /reset mends that")};
-    case Finding::How::kEntries:
-    case Finding::How::kNothing:
+      exposure.source = SourceOf(objects, *object.parent, fault.planter_origin);
+      return exposure;
+    case Fault::Kind::kBroad:
+    case Fault::Kind::kOther:
       break;
   }
-  const auto [origin, commands] = OriginInWords(objects, fault.object, fault.origin, finding.who);
-  return {Words("may be changed by ", NameOfSid(finding.who, accounts), " (",
-                RightsInWords(finding.rights), "), which ", origin),
-          commands + " mends that"};
-}
-
-// "is owned by ... in the folder ..., where Everyone may add files (...), so anybody could have
-// put it there", and what mends it.
-std::pair<std::string, std::string> ExplainPlanted(std::span<const SecuredObject> objects,
-                                                   const Fault& fault, const Accounts& accounts) {
-  const SecuredObject& object = objects[fault.object];
-  const std::size_t folder = *object.parent;
-  const Finding& planter = fault.planter;
-  std::string how;
-  if (planter.how == Finding::How::kEntries) {
-    how = Words("which ", OriginInWords(objects, folder, fault.planter_origin, planter.who).first);
+  if (finding.how == Finding::How::kOwner) {
+    exposure.kind = Exposure::Kind::kOwner;
+  } else if (finding.how == Finding::How::kNullDacl) {
+    exposure.kind = Exposure::Kind::kNoAccessList;
+    exposure.drive_keeps_permissions = object.drive_keeps_permissions;
   } else {
-    how = planter.how == Finding::How::kOwner ? "as it owns that folder"
-                                              : "as that folder has no access list";
+    exposure.rights = RightsOf(finding.rights);
+    exposure.source = SourceOf(objects, fault.object, fault.origin);
   }
-  return {Words("is owned by ", NameOfSid(fault.finding.who, accounts), " in the folder ",
-                Quoted{objects[folder].path}, ", where ",
-                planter.how == Finding::How::kNullDacl ? std::string("anybody")
-                                                       : NameOfSid(planter.who, accounts),
-                " may add ", object.directory ? "folders" : "files", " (", how,
-                "), so anybody could have put it there"),
-          Words("if it is yours, ", SetOwner(object.path, accounts), " mends that")};
-}
-
-std::pair<std::string, std::string> ExplainUnreadable(const SecuredObject& object,
-                                                      const Accounts& accounts) {
-  return {Words("cannot be looked at: its owner and permissions could not be read (",
-                DescribeSystemError(object.unreadable), "), so who else may change it is unknown"),
-          Words("icacls ", Quoted{object.path}, " /grant *", SidText(accounts.user),
-                ":(RC), run by its owner or an administrator, mends that")};
-}
-
-// The line for a fault: a refusal's, or a warning's.
-std::string FaultInWords(std::span<const SecuredObject> objects, const Fault& fault,
-                         const Accounts& accounts) {
-  const SecuredObject& object = objects[fault.object];
-  const bool refused = fault.kind != Fault::Kind::kOther;
-  std::string subject;
-  if (object.role == SecuredObject::Role::kRegistry) {
-    subject = refused ? "it" : "the registry file";
-  } else {
-    subject = Words(object.role == SecuredObject::Role::kLink ? "the link " : "the folder ",
-                    Quoted{object.path}, refused ? " on its path" : " on the registry file's path");
-  }
-  const auto [what, remedy] =
-      fault.kind == Fault::Kind::kUnreadable ? ExplainUnreadable(object, accounts)
-      : fault.kind == Fault::Kind::kPlanted  ? ExplainPlanted(objects, fault, accounts)
-                                             : Explain(objects, fault, accounts);
-  if (refused) {
-    return Words(subject, " ", what, ": ", remedy);
-  }
-  return Words(subject, " ", what,
-               "; the registry is read all the same, as that may be an account of the same "
-               "person: if it is not, ",
-               remedy);
+  return exposure;
 }
 
 using UniqueDescriptor = std::unique_ptr<void, decltype(&::LocalFree)>;
@@ -419,28 +350,23 @@ SecuredObject::Role RoleOf(const WalkedObject& walked, bool registry) {
 }  // namespace
 
 FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts) {
-  FileTrust trust;
   // Of the refusals, the one that says most about who may change the registry is given.
   std::optional<Fault> refusal;
+  std::optional<Fault> warning;
   for (std::size_t index = 0; index < objects.size(); ++index) {
     const std::optional<Fault> fault =
         objects[index].judged ? FaultOf(objects, index, accounts) : std::nullopt;
-    if (!fault) {
-      continue;
-    }
-    if (fault->kind == Fault::Kind::kOther) {
-      if (trust.warning.empty()) {
-        trust.warning = FaultInWords(objects, *fault, accounts);
-      }
-    } else if (!refusal || fault->kind < refusal->kind) {
+    if (fault && fault->kind == Fault::Kind::kOther) {
+      warning = warning ? warning : fault;
+    } else if (fault && (!refusal || fault->kind < refusal->kind)) {
       refusal = fault;
     }
   }
   if (refusal) {
-    trust.distrust = FaultInWords(objects, *refusal, accounts);
-    trust.warning.clear();
+    return {.refusal = ExposureOf(objects, *refusal, accounts)};
   }
-  return trust;
+  return {.warning =
+              warning ? std::optional(ExposureOf(objects, *warning, accounts)) : std::nullopt};
 }
 
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts) {

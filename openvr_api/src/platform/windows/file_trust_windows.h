@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "platform/exposure.h"
 #include "platform/platform.h"
 #include "platform/windows/path_walk_windows.h"
 #include "platform/windows/sid_kinds_windows.h"
@@ -32,10 +33,11 @@ struct SecuredObject {
   bool drive_keeps_permissions = true;  // false on FAT and exFAT drives
 };
 
-// What the rule says of a registry file.
+// What the rule says of a registry file: why it is refused, or, when only another single account
+// may change it, which: it is still read.
 struct FileTrust {
-  std::string distrust;  // who else may change it and the command that mends it; "" if nobody
-  std::string warning;   // a line for the trace when only another account may: it is still read
+  std::optional<Exposure> refusal{};
+  std::optional<Exposure> warning{};
 };
 
 // The rule on the registry (objects[0]) and the folders and links on its way, looked at in the

@@ -214,7 +214,7 @@ std::optional<FileId> ProfileFolderId() {
 }
 
 // Reads an open regular file, with the trust rule's warning on it.
-FileRead ReadOpenFile(HANDLE file, std::size_t max_size, std::string warning) {
+FileRead ReadOpenFile(HANDLE file, std::size_t max_size, std::optional<Exposure> warning) {
   BY_HANDLE_FILE_INFORMATION before{};
   if (!::GetFileInformationByHandle(file, &before)) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
@@ -329,8 +329,8 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
     return {.result = FileRead::Result::kNotRegular, .type = type};
   }
   FileTrust found = TrustOfWalk(walk);
-  if (!found.distrust.empty()) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(found.distrust)}};
+  if (found.refusal) {
+    return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(*found.refusal)}};
   }
   return ReadOpenFile(file, max_size, std::move(found.warning));
 }

@@ -177,31 +177,30 @@ SidKind KindOfSid(PSID sid, const Accounts& accounts) {
   return IsManyUsers(sid, parts, accounts) ? SidKind::kManyUsers : SidKind::kOtherAccount;
 }
 
-std::string NameOfSid(PSID sid, const Accounts& accounts) {
+Party PartyOf(PSID sid, const Accounts& accounts) {
   const SidParts parts = PartsOf(sid);
+  Party party{.kind = Party::Kind::kSid, .sid = SidText(sid)};
   for (const NamedSid& known : kManyUsers) {
     if (Matches(parts, known)) {
-      return std::string(known.name);
+      party.name = known.name;
+      return party;
     }
   }
   if (const std::optional<DWORD> group = DomainGroup(parts)) {
     for (const auto& [id, name] : kDomainGroupNames) {
-      if (id == *group) {
-        return std::string(name);
-      }
+      party.name = id == *group ? name : party.name;
     }
-    return "the domain group " + SidText(sid);
+    party.form = Party::SidForm::kDomainGroup;
+  } else if (KindOfSid(sid, accounts) != SidKind::kManyUsers) {
+    party.form = Party::SidForm::kAccountOrGroup;
+  } else if (parts.authority == kNtAuthority && parts.sub[0] == kLogonSession) {
+    party.form = Party::SidForm::kLogonSession;
+  } else if (parts.authority == kNtAuthority && parts.sub[0] == kBuiltin) {
+    party.form = Party::SidForm::kBuiltInGroup;
+  } else {
+    party.form = Party::SidForm::kGroup;
   }
-  if (KindOfSid(sid, accounts) != SidKind::kManyUsers) {
-    return "the account or group " + SidText(sid);
-  }
-  if (parts.authority == kNtAuthority && parts.sub[0] == kLogonSession) {
-    return "the logon session " + SidText(sid);
-  }
-  if (parts.authority == kNtAuthority && parts.sub[0] == kBuiltin) {
-    return "the built-in group " + SidText(sid);
-  }
-  return "the group " + SidText(sid);
+  return party;
 }
 
 std::string SidText(PSID sid) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "platform/exposure.h"
+
 namespace openvr_api::platform {
 
 // The process's user, and the groups its token lists.
@@ -34,9 +36,9 @@ enum class SidKind {
 
 SidKind KindOfSid(PSID sid, const Accounts& accounts);
 
-// The SID as the trace names it: "Everyone", "Domain Users", "the built-in group S-1-5-32-580",
-// "the account or group S-1-5-21-...".
-std::string NameOfSid(PSID sid, const Accounts& accounts);
+// The SID as the trace names it: with the name that Windows gives it ("Everyone", "Domain Users"),
+// else with what its form shows it to be (a built-in group, a logon session, ...).
+Party PartyOf(PSID sid, const Accounts& accounts);
 
 // S-1-5-21-..., or "?" when the SID cannot be written.
 std::string SidText(PSID sid);
