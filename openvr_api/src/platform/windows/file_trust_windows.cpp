@@ -145,18 +145,13 @@ bool HasEntry(const SecuredObject& object, const Finding& finding, bool inherite
 // set: in the nearest folder above with an entry of its own that its children inherit. A drive
 // root's entries are the system's, so for an entry set there, and for one that no folder above
 // sets, inheritance is cut instead, at the highest object on the way that inherits the entry.
-struct EntryOrigin {
-  bool own = false;
-  bool inherited = false;
-  std::optional<std::size_t> set_in{};  // the folder whose own entry is inherited
-  std::optional<std::size_t> cut_at{};  // where inheritance is cut instead of removing it there
-};
-
-EntryOrigin OriginOf(std::span<const SecuredObject> objects, std::size_t index,
+EntrySource SourceOf(std::span<const SecuredObject> objects, std::size_t index,
                      const Finding& finding) {
-  EntryOrigin origin{.own = finding.own_entry, .inherited = finding.inherited_entry};
+  EntrySource source{.object = objects[index].path,
+                     .own = finding.own_entry,
+                     .inherited = finding.inherited_entry};
   if (!finding.inherited_entry) {
-    return origin;
+    return source;
   }
   const std::vector<std::size_t> way = WayUp(objects, index);
   std::size_t set = 1;
@@ -164,81 +159,20 @@ EntryOrigin OriginOf(std::span<const SecuredObject> objects, std::size_t index,
     ++set;
   }
   if (set < way.size()) {
-    origin.set_in = way[set];
+    source.set_in = objects[way[set]].path;
     if (!objects[way[set]].drive_root) {
-      return origin;
+      return source;
     }
   }
   std::size_t top = 0;
   while (top + 1 < set && top + 1 < way.size() && HasEntry(objects[way[top + 1]], finding, true)) {
     ++top;
   }
-  origin.cut_at = way[top];
-  return origin;
+  source.cut_at = objects[way[top]].path;
+  return source;
 }
 
-// What is wrong with one object, as found.
-struct Fault {
-  enum class Kind {
-    kBroad,       // a group of many users may change it: refused
-    kUnreadable,  // its owner and DACL could not be read: refused
-    kPlanted,     // another account owns it where a group of many users may add it: refused
-    kOther,       // another account may change it: a warning
-  };
-  Kind kind;
-  std::size_t object;
-  Finding finding{};     // kBroad, kOther; kPlanted: the owner
-  EntryOrigin origin{};  // kBroad, kOther: where the entries are set
-  Finding planter{};     // kPlanted: the group that may add entries to its folder
-  EntryOrigin planter_origin{};
-};
-
-// A group of many users that may add an object like the one at index to its folder.
-std::optional<Finding> Planter(std::span<const SecuredObject> objects, std::size_t index,
-                               const Accounts& accounts) {
-  const std::optional<std::size_t> folder = objects[index].parent;
-  if (!folder || objects[*folder].descriptor == nullptr) {
-    return std::nullopt;
-  }
-  const ACCESS_MASK add = objects[index].directory ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
-  const Finding planter = Examine(objects[*folder].descriptor, add, accounts).broad;
-  return planter.how == Finding::How::kNothing ? std::nullopt : std::optional<Finding>(planter);
-}
-
-std::optional<Fault> FaultOf(std::span<const SecuredObject> objects, std::size_t index,
-                             const Accounts& accounts) {
-  const SecuredObject& object = objects[index];
-  if (object.descriptor == nullptr) {
-    return Fault{.kind = Fault::Kind::kUnreadable, .object = index};
-  }
-  const bool folder = object.role == SecuredObject::Role::kFolder;
-  const Findings found =
-      Examine(object.descriptor, folder ? kFolderReplace : kFileChange, accounts);
-  if (found.broad.how != Finding::How::kNothing) {
-    return Fault{.kind = Fault::Kind::kBroad,
-                 .object = index,
-                 .finding = found.broad,
-                 .origin = OriginOf(objects, index, found.broad)};
-  }
-  if (found.other.how == Finding::How::kNothing) {
-    return std::nullopt;
-  }
-  if (found.other.how == Finding::How::kOwner) {
-    if (const std::optional<Finding> planter = Planter(objects, index, accounts)) {
-      return Fault{.kind = Fault::Kind::kPlanted,
-                   .object = index,
-                   .finding = found.other,
-                   .planter = *planter,
-                   .planter_origin = OriginOf(objects, *object.parent, *planter)};
-    }
-  }
-  return Fault{.kind = Fault::Kind::kOther,
-               .object = index,
-               .finding = found.other,
-               .origin = OriginOf(objects, index, found.other)};
-}
-
-// The rights that count, as the trace names them.
+// The rights that count, as facts.
 unsigned RightsOf(ACCESS_MASK mask) {
   static constexpr std::array<std::pair<ACCESS_MASK, Right>, 6> kRights{{
       {FILE_WRITE_DATA, kWrite},
@@ -255,56 +189,22 @@ unsigned RightsOf(ACCESS_MASK mask) {
   return rights;
 }
 
-EntrySource SourceOf(std::span<const SecuredObject> objects, std::size_t index,
-                     const EntryOrigin& origin) {
-  return {.object = objects[index].path,
-          .own = origin.own,
-          .inherited = origin.inherited,
-          .set_in = origin.set_in ? objects[*origin.set_in].path : "",
-          .cut_at = origin.cut_at ? objects[*origin.cut_at].path : ""};
+Party PartyOrNobody(PSID sid, const Accounts& accounts) {
+  return sid == nullptr ? Party{Party::Kind::kSid} : PartyOf(sid, accounts);
 }
 
-Exposure::Place PlaceOf(const SecuredObject& object) {
-  return object.role == SecuredObject::Role::kRegistry ? Exposure::Place::kRegistry
-         : object.role == SecuredObject::Role::kLink   ? Exposure::Place::kLink
-                                                       : Exposure::Place::kFolder;
-}
-
-// A fault as the fact that the trace words.
-Exposure ExposureOf(std::span<const SecuredObject> objects, const Fault& fault,
-                    const Accounts& accounts) {
-  const SecuredObject& object = objects[fault.object];
-  const Finding& finding = fault.finding;
-  Exposure exposure{
-      .kind = Exposure::Kind::kEntries,
-      .place = PlaceOf(object),
-      .path = object.path,
-      .who = finding.who == nullptr ? Party{Party::Kind::kSid} : PartyOf(finding.who, accounts),
-      .user =
-          accounts.user == nullptr ? Party{Party::Kind::kSid} : PartyOf(accounts.user, accounts),
-      .warning = fault.kind == Fault::Kind::kOther};
-  switch (fault.kind) {
-    case Fault::Kind::kUnreadable:
-      exposure.kind = Exposure::Kind::kUnreadable;
-      exposure.error = object.unreadable;
-      return exposure;
-    case Fault::Kind::kPlanted:
-      exposure.kind = Exposure::Kind::kPlanted;
-      exposure.folder = objects[*object.parent].path;
-      exposure.directory = object.directory;
-      exposure.planting = fault.planter.how == Finding::How::kEntries ? Exposure::Planting::kEntries
-                          : fault.planter.how == Finding::How::kOwner
-                              ? Exposure::Planting::kOwnsFolder
-                              : Exposure::Planting::kNoAccessList;
-      if (fault.planter.who != nullptr) {
-        exposure.planter = PartyOf(fault.planter.who, accounts);
-      }
-      exposure.source = SourceOf(objects, *object.parent, fault.planter_origin);
-      return exposure;
-    case Fault::Kind::kBroad:
-    case Fault::Kind::kOther:
-      break;
-  }
+// What a finding on the object at index lets somebody do.
+Exposure ExposureOf(std::span<const SecuredObject> objects, std::size_t index,
+                    const Finding& finding, const Accounts& accounts) {
+  const SecuredObject& object = objects[index];
+  Exposure exposure{.kind = Exposure::Kind::kEntries,
+                    .place = object.role == SecuredObject::Role::kRegistry
+                                 ? Exposure::Place::kRegistry
+                             : object.role == SecuredObject::Role::kLink ? Exposure::Place::kLink
+                                                                         : Exposure::Place::kFolder,
+                    .path = object.path,
+                    .who = PartyOrNobody(finding.who, accounts),
+                    .user = PartyOrNobody(accounts.user, accounts)};
   if (finding.how == Finding::How::kOwner) {
     exposure.kind = Exposure::Kind::kOwner;
   } else if (finding.how == Finding::How::kNullDacl) {
@@ -312,9 +212,75 @@ Exposure ExposureOf(std::span<const SecuredObject> objects, const Fault& fault,
     exposure.drive_keeps_permissions = object.drive_keeps_permissions;
   } else {
     exposure.rights = RightsOf(finding.rights);
-    exposure.source = SourceOf(objects, fault.object, fault.origin);
+    exposure.source = SourceOf(objects, index, finding);
   }
   return exposure;
+}
+
+// A group of many users that may add an object like the one at index to its folder.
+std::optional<Finding> Planter(std::span<const SecuredObject> objects, std::size_t index,
+                               const Accounts& accounts) {
+  const std::optional<std::size_t> folder = objects[index].parent;
+  if (!folder || objects[*folder].descriptor == nullptr) {
+    return std::nullopt;
+  }
+  const ACCESS_MASK add = objects[index].directory ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
+  const Finding planter = Examine(objects[*folder].descriptor, add, accounts).broad;
+  return planter.how == Finding::How::kNothing ? std::nullopt : std::optional<Finding>(planter);
+}
+
+// An object that another account owns in a folder where a group of many users may add it.
+Exposure Planted(std::span<const SecuredObject> objects, std::size_t index, const Finding& owner,
+                 const Finding& planter, const Accounts& accounts) {
+  Exposure exposure = ExposureOf(objects, index, owner, accounts);
+  const std::size_t folder = *objects[index].parent;
+  exposure.kind = Exposure::Kind::kPlanted;
+  exposure.folder = objects[folder].path;
+  exposure.directory = objects[index].directory;
+  exposure.planting = planter.how == Finding::How::kEntries ? Exposure::Planting::kEntries
+                      : planter.how == Finding::How::kOwner ? Exposure::Planting::kOwnsFolder
+                                                            : Exposure::Planting::kNoAccessList;
+  exposure.planter = PartyOrNobody(planter.who, accounts);
+  exposure.source = SourceOf(objects, folder, planter);
+  return exposure;
+}
+
+// What is wrong with the object at index, if anything: a refusal, or a warning when only another
+// account may change it.
+std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::size_t index,
+                                const Accounts& accounts) {
+  const SecuredObject& object = objects[index];
+  if (object.descriptor == nullptr) {
+    Exposure unreadable = ExposureOf(objects, index, {}, accounts);
+    unreadable.kind = Exposure::Kind::kUnreadable;
+    unreadable.error = object.unreadable;
+    return unreadable;
+  }
+  const bool folder = object.role == SecuredObject::Role::kFolder;
+  const Findings found =
+      Examine(object.descriptor, folder ? kFolderReplace : kFileChange, accounts);
+  if (found.broad.how != Finding::How::kNothing) {
+    return ExposureOf(objects, index, found.broad, accounts);
+  }
+  if (found.other.how == Finding::How::kNothing) {
+    return std::nullopt;
+  }
+  if (const std::optional<Finding> planter = found.other.how == Finding::How::kOwner
+                                                 ? Planter(objects, index, accounts)
+                                                 : std::nullopt) {
+    return Planted(objects, index, found.other, *planter, accounts);
+  }
+  Exposure other = ExposureOf(objects, index, found.other, accounts);
+  other.warning = true;
+  return other;
+}
+
+// Of the refusals, the one that says most about who may change the registry: a group's, then an
+// unreadable object's, then a planted one's.
+int RankOf(const Exposure& refusal) {
+  return refusal.kind == Exposure::Kind::kPlanted      ? 2
+         : refusal.kind == Exposure::Kind::kUnreadable ? 1
+                                                       : 0;
 }
 
 using UniqueDescriptor = std::unique_ptr<void, decltype(&::LocalFree)>;
@@ -341,32 +307,23 @@ bool DriveKeepsPermissions(HANDLE handle) {
          (drive_flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-SecuredObject::Role RoleOf(const WalkedObject& walked, bool registry) {
-  return registry      ? SecuredObject::Role::kRegistry
-         : walked.link ? SecuredObject::Role::kLink
-                       : SecuredObject::Role::kFolder;
-}
-
 }  // namespace
 
 FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts) {
-  // Of the refusals, the one that says most about who may change the registry is given.
-  std::optional<Fault> refusal;
-  std::optional<Fault> warning;
+  FileTrust trust;
   for (std::size_t index = 0; index < objects.size(); ++index) {
-    const std::optional<Fault> fault =
+    std::optional<Exposure> fault =
         objects[index].judged ? FaultOf(objects, index, accounts) : std::nullopt;
-    if (fault && fault->kind == Fault::Kind::kOther) {
-      warning = warning ? warning : fault;
-    } else if (fault && (!refusal || fault->kind < refusal->kind)) {
-      refusal = fault;
+    if (fault && fault->warning) {
+      trust.warning = trust.warning ? trust.warning : fault;
+    } else if (fault && (!trust.refusal || RankOf(*fault) < RankOf(*trust.refusal))) {
+      trust.refusal = std::move(fault);
     }
   }
-  if (refusal) {
-    return {.refusal = ExposureOf(objects, *refusal, accounts)};
+  if (trust.refusal) {
+    trust.warning.reset();
   }
-  return {.warning =
-              warning ? std::optional(ExposureOf(objects, *warning, accounts)) : std::nullopt};
+  return trust;
 }
 
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts) {
@@ -391,7 +348,9 @@ FileTrust TrustOfWalk(const PathWalk& walk) {
         {.path = PathAsWritten(walked.path),
          .descriptor = descriptor,
          .unreadable = unreadable,
-         .role = RoleOf(walked, i == 0),
+         .role = i == 0        ? SecuredObject::Role::kRegistry
+                 : walked.link ? SecuredObject::Role::kLink
+                               : SecuredObject::Role::kFolder,
          .directory = walked.directory,
          .drive_root = walked.drive_root,
          .parent =
