@@ -1,8 +1,8 @@
 #include <cstring>
 #include <limits>
 
-#include "answer/runtime_discovery.h"
 #include "openvr_api.h"
+#include "runtime_discovery.h"
 #include "trace/trace.h"
 
 namespace {

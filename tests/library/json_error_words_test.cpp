@@ -6,7 +6,7 @@
 #include <string>
 
 #include "case_name.h"
-#include "trace/json_error_words.h"
+#include "words/json_error_words.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/windows/access_entries_windows.h"
 #include "platform/windows/file_trust_windows.h"
 #include "platform/windows/sid_kinds_windows.h"
-#include "trace/trust_words.h"
+#include "words/trust_words.h"
 
 namespace {
 

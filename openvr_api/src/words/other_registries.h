@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "answer/registry_read.h"
-#include "trace/sandbox.h"
 #include "trace/trace.h"
+#include "words/sandbox.h"
 
 namespace openvr_api {
 

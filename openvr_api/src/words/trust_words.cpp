@@ -1,4 +1,4 @@
-#include "trace/trust_words.h"
+#include "words/trust_words.h"
 
 #include <array>
 #include <string_view>

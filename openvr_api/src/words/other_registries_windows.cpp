@@ -1,4 +1,4 @@
-#include "trace/other_registries.h"
+#include "words/other_registries.h"
 
 #include <algorithm>
 #include <array>

@@ -1,15 +1,15 @@
-#include "answer/runtime_discovery.h"
+#include "runtime_discovery.h"
 
 #include "answer/config_folder.h"
 #include "answer/registry.h"
 #include "answer/registry_read.h"
 #include "answer/runtime_folder.h"
 #include "platform/platform.h"
-#include "trace/other_registries.h"
-#include "trace/registry_words.h"
-#include "trace/runtime_folder_words.h"
-#include "trace/sandbox.h"
-#include "trace/trust_words.h"
+#include "words/other_registries.h"
+#include "words/registry_words.h"
+#include "words/runtime_folder_words.h"
+#include "words/sandbox.h"
+#include "words/trust_words.h"
 
 namespace openvr_api {
 namespace {

@@ -1,4 +1,4 @@
-#include "trace/sandbox.h"
+#include "words/sandbox.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "trace/registry_words.h"
+#include "words/registry_words.h"
 
-#include "trace/json_error_words.h"
 #include "trace/text.h"
+#include "words/json_error_words.h"
 
 namespace openvr_api {
 namespace {

@@ -1,4 +1,4 @@
-#include "trace/json_error_words.h"
+#include "words/json_error_words.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "trace/flatpak_deployment_linux.h"
+#include "words/flatpak_deployment_linux.h"
 
 #include <algorithm>
 #include <array>

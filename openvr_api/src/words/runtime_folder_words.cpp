@@ -1,4 +1,4 @@
-#include "trace/runtime_folder_words.h"
+#include "words/runtime_folder_words.h"
 
 #include <array>
 

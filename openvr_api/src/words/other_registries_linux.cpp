@@ -1,4 +1,4 @@
-#include "trace/other_registries.h"
+#include "words/other_registries.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "answer/registry_read.h"
 #include "platform/linux/user_database_linux.h"
 #include "platform/platform.h"
-#include "trace/flatpak_deployment_linux.h"
+#include "words/flatpak_deployment_linux.h"
 
 namespace openvr_api {
 namespace {
