@@ -55,6 +55,27 @@ char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 }  // namespace
 
+std::string_view FileTypeInWords(platform::FileType type) {
+  using platform::FileType;
+  switch (type) {
+    case FileType::kRegularFile:
+      return "a regular file";
+    case FileType::kDirectory:
+      return "a directory";
+    case FileType::kNamedPipe:
+      return "a named pipe";
+    case FileType::kCharacterDevice:
+      return "a character device";
+    case FileType::kBlockDevice:
+      return "a block device";
+    case FileType::kSocket:
+      return "a socket";
+    case FileType::kOther:
+      break;
+  }
+  return "an unknown kind of file";
+}
+
 std::string AsciiLowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {

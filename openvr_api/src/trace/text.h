@@ -37,6 +37,9 @@ void AppendHex(std::string& line, std::uint32_t value) {
   }
 }
 
+// What a path names, in words: "a regular file", "a directory", ...
+std::string_view FileTypeInWords(platform::FileType type);
+
 // text with its ASCII letters in lower case, and every other byte as it is.
 std::string AsciiLowerCase(std::string_view text);
 

@@ -155,27 +155,6 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
 
 }  // namespace
 
-std::string_view FileTypeInWords(platform::FileType type) {
-  using platform::FileType;
-  switch (type) {
-    case FileType::kRegularFile:
-      return "a regular file";
-    case FileType::kDirectory:
-      return "a directory";
-    case FileType::kNamedPipe:
-      return "a named pipe";
-    case FileType::kCharacterDevice:
-      return "a character device";
-    case FileType::kBlockDevice:
-      return "a block device";
-    case FileType::kSocket:
-      return "a socket";
-    case FileType::kOther:
-      break;
-  }
-  return "an unknown kind of file";
-}
-
 std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error) {
   if (const std::optional<std::string> folder = platform::UnsearchableFolderOnTheWay(path, error)) {
     return Words(error, ": this user may not search the folder ", Quoted{*folder},

@@ -11,9 +11,6 @@
 
 namespace openvr_api {
 
-// What a path names, in words: "a regular file", "a directory", ...
-std::string_view FileTypeInWords(platform::FileType type);
-
 // The system's words for an error met on the way to path, and, when the system can tell, the
 // first folder on the way that this user may not search.
 std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error);
