@@ -45,6 +45,8 @@ struct PermissionCase {
   UserNamespace user_namespace = UserNamespace::kNone;
 };
 
+void PrintTo(const PermissionCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 // A home folder, "{home}", with its configuration folder "{config}", the registry's folder
 // "{openvr}" and the registry "{registry}" naming "{runtime}", all in "{root}"; "{user}" owns
 // them and runs the program, "{other}" is another user, "{group}" a group that is neither's ID.

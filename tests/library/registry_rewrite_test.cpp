@@ -249,6 +249,8 @@ struct StallCase {
                                       // watch takes
 };
 
+void PrintTo(const StallCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class StalledWriterTest : public RegistryRewriteTest,
                           public testing::WithParamInterface<StallCase> {};
 
@@ -331,6 +333,8 @@ struct BrokenCase {
   std::string reason;           // the trace's line on the file after the wait
 };
 
+void PrintTo(const BrokenCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class StaysBrokenTest : public RegistryRewriteTest,
                         public testing::WithParamInterface<BrokenCase> {};
 
@@ -371,6 +375,8 @@ struct LeftAsItIsCase {
   std::string reason;                   // how the trace's line on the file begins
   bool without_its_folder = false;      // the registry's folder is missing too
 };
+
+void PrintTo(const LeftAsItIsCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class LeftAsItIsTest : public RegistryRewriteTest,
                        public testing::WithParamInterface<LeftAsItIsCase> {};

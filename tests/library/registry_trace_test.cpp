@@ -18,6 +18,8 @@ struct TraceCase {
   std::vector<std::string> absent;      // what the trace must not say
 };
 
+void PrintTo(const TraceCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class RegistryTraceTest : public DiscoveryFixture, public testing::TestWithParam<TraceCase> {
  protected:
   RegistryTraceTest() {

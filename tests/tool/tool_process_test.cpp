@@ -56,6 +56,8 @@ struct OutputCase {
   int expected_status;
 };
 
+void PrintTo(const OutputCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class ToolOutputTest : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(ToolOutputTest, WritesExactlyTheReportedPath) {
@@ -140,6 +142,8 @@ struct WriteFailureCase {
   const char* name;
   OutputStream standard_output;
 };
+
+void PrintTo(const WriteFailureCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class ToolWriteFailureTest : public testing::TestWithParam<WriteFailureCase> {};
 
