@@ -322,6 +322,17 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Layout& l) { l.Chmod(l.config(), 01777); },
                        "{runtime}",
                        {"runtime found"}},
+        // Likewise for a group that other users belong to, as "users" (100) is.
+        PermissionCase{"StickyFolderASharedGroupMayWrite",
+                       [](Layout& l) {
+                         l.Chown(l.config(), l.user(), 100);
+                         l.Chmod(l.config(), 01775);
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {"group 100"},
+                       false,
+                       true},
         PermissionCase{"AboveTheHomeFolderNotLookedAt",
                        [](Layout& l) { l.Chmod(l.root().string(), 0777); },
                        "{runtime}",
