@@ -26,6 +26,8 @@ require_packages() {
 {
   # Configuring and building the native tool and library.
   BUILD_PACKAGES=(cmake ninja-build g++ nlohmann-json3-dev)
+  # The default preset's build, its test programs included (GoogleTest).
+  DEFAULT_PRESET_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev)
   # The Windows installer, built and read on Linux.
   MSI_PACKAGES=(zip wixl wixl-data msitools faketime)
   # The winget and Scoop manifests' check: their schemas (with addresses checked) and YAML, read
@@ -34,7 +36,7 @@ require_packages() {
   # scripts/test.sh: the suites with GCC and with clang and its sanitizers' runtime (ntfs-3g for
   # a registry on a FUSE mount, libcap2-bin for a copy with a file capability), the cross builds
   # and their emulators, the formatting, static analysis and the manual page's check.
-  TEST_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" "${MANIFEST_PACKAGES[@]}" libgtest-dev
+  TEST_PACKAGES=("${DEFAULT_PRESET_PACKAGES[@]}" "${MSI_PACKAGES[@]}" "${MANIFEST_PACKAGES[@]}"
     googletest clang acl bubblewrap strace ntfs-3g libcap2-bin libclang-rt-dev clang-format
     clang-tidy shellcheck mandoc unzip g++-mingw-w64-x86-64-posix wine64 g++-aarch64-linux-gnu
     qemu-user)

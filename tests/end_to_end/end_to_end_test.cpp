@@ -1,6 +1,7 @@
 // The real tool with the real library beside it, on a temporary user's configuration.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "process.h"
 #include "registry_file.h"
 #include "temporary_folder.h"
@@ -8,7 +9,7 @@
 namespace {
 
 class EndToEndTest : public testing::Test {
- protected:
+ public:
   EndToEndTest() {
     std::filesystem::create_directories(runtime());
     std::filesystem::create_directories(home());
@@ -31,53 +32,93 @@ class EndToEndTest : public testing::Test {
     return folder;
   }
 
-  ProcessResult RunTool(std::map<std::string, std::string> environment = {}) const {
+  // The user's environment, HOME and XDG_CONFIG_HOME, with these variables too.
+  std::map<std::string, std::string> UserEnvironment(
+      std::map<std::string, std::string> environment = {}) const {
     environment.emplace("HOME", home().string());
     environment.emplace("XDG_CONFIG_HOME", config_home().string());
-    return RunProcess(TOOL, {.environment = environment});
+    return environment;
+  }
+
+  ProcessResult RunTool(std::map<std::string, std::string> environment = {}) const {
+    return RunProcess(TOOL, {.environment = UserEnvironment(std::move(environment))});
   }
 
  private:
   TemporaryFolder folder_;
 };
 
-TEST_F(EndToEndTest, PrintsTheRegisteredRuntime) {
-  WriteRegistry(config_home(), RegistryNaming(runtime().string()));
-  const ProcessResult result = RunTool();
-  EXPECT_EQ(result.standard_output, runtime().string() + "\n");
+// The environment a case runs the tool with, and the path the tool must print.
+struct Printed {
+  std::map<std::string, std::string> environment;
+  std::string path;
+};
+
+struct PrintedPathCase {
+  const char* name;
+  Printed (*arrange)(const EndToEndTest& test);  // writes the user's files
+};
+
+void PrintTo(const PrintedPathCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
+class PrintedPathTest : public EndToEndTest, public testing::WithParamInterface<PrintedPathCase> {};
+
+TEST_P(PrintedPathTest, IsThePathAloneWithStatus0) {
+  const Printed printed = GetParam().arrange(*this);
+  const ProcessResult result = RunProcess(TOOL, {.environment = printed.environment});
+  EXPECT_EQ(result.standard_output, printed.path + "\n");
   EXPECT_EQ(result.standard_error, "");
   EXPECT_EQ(result.exit_status, 0);
 }
 
-TEST_F(EndToEndTest, FindsTheRegistryInTheHomeFolder) {
-  WriteRegistry(home() / ".config", RegistryNaming(runtime().string()));
-  const ProcessResult result = RunProcess(TOOL, {.environment = {{"HOME", home().string()}}});
-  EXPECT_EQ(result.standard_output, runtime().string() + "\n");
-  EXPECT_EQ(result.exit_status, 0);
-}
-
-TEST_F(EndToEndTest, PrintsTheOverride) {
-  const std::filesystem::path other = root() / "other runtime";
-  std::filesystem::create_directories(other);
-  WriteRegistry(config_home(), RegistryNaming(runtime().string()));
-  const ProcessResult result = RunTool({{"VR_OVERRIDE", other.string()}});
-  EXPECT_EQ(result.standard_output, other.string() + "\n");
-  EXPECT_EQ(result.exit_status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintedPathTest,
+    testing::Values(
+        PrintedPathCase{"RegisteredRuntime",
+                        [](const EndToEndTest& test) {
+                          WriteRegistry(test.config_home(),
+                                        RegistryNaming(test.runtime().string()));
+                          return Printed{test.UserEnvironment(), test.runtime().string()};
+                        }},
+        // Without XDG_CONFIG_HOME, the configuration folder is the home folder's .config.
+        PrintedPathCase{"RegistryInTheHomeFolder",
+                        [](const EndToEndTest& test) {
+                          WriteRegistry(test.home() / ".config",
+                                        RegistryNaming(test.runtime().string()));
+                          return Printed{{{"HOME", test.home().string()}}, test.runtime().string()};
+                        }},
+        PrintedPathCase{"Override",
+                        [](const EndToEndTest& test) {
+                          const std::filesystem::path other = test.root() / "other runtime";
+                          std::filesystem::create_directories(other);
+                          WriteRegistry(test.config_home(),
+                                        RegistryNaming(test.runtime().string()));
+                          return Printed{test.UserEnvironment({{"VR_OVERRIDE", other.string()}}),
+                                         other.string()};
+                        }},
+        // Bytes above 127, valid UTF-8 or not, pass through the library and the tool unchanged
+        // (on machines where char is signed and where it is not).
+        PrintedPathCase{"BytesAbove127AsTheyAre",
+                        [](const EndToEndTest& test) {
+                          const std::filesystem::path other =
+                              test.root() / "r\xc3\xbcntime \xe2\x9c\x93 \xff\x80";
+                          std::filesystem::create_directories(other);
+                          return Printed{test.UserEnvironment({{"VR_OVERRIDE", other.string()}}),
+                                         other.string()};
+                        }},
+        // The tool's buffer holds 1024 bytes: a path of 1022 bytes and its NUL fit with room
+        // to spare (DoesNotPrintAPathOf1023Bytes is the one that does not).
+        PrintedPathCase{"PathOf1022Bytes",
+                        [](const EndToEndTest& test) {
+                          const std::filesystem::path folder = test.FolderWithPathLength(1022);
+                          WriteRegistry(test.config_home(), RegistryNaming(folder.string()));
+                          return Printed{test.UserEnvironment(), folder.string()};
+                        }}),
+    CaseName());
 
 const std::string kNoRuntimeMessage =
     "vr-runtime-path: no OpenVR runtime found (with OPENVR_API_DEBUG=1 the library says where "
     "it looked)\n";
-
-// Bytes above 127, valid UTF-8 or not, pass through the library and the tool unchanged (on
-// machines where char is signed and where it is not).
-TEST_F(EndToEndTest, PrintsBytesAbove127AsTheyAre) {
-  const std::filesystem::path other = root() / "r\xc3\xbcntime \xe2\x9c\x93 \xff\x80";
-  std::filesystem::create_directories(other);
-  const ProcessResult result = RunTool({{"VR_OVERRIDE", other.string()}});
-  EXPECT_EQ(result.standard_output, other.string() + "\n");
-  EXPECT_EQ(result.exit_status, 0);
-}
 
 TEST_F(EndToEndTest, NoRuntimePrintsNothingAndExitsWith1) {
   const ProcessResult result = RunTool();
@@ -115,17 +156,8 @@ TEST_F(EndToEndTest, TraceLeavesTheOutputAlone) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-// The tool's buffer holds 1024 bytes: a path of 1022 bytes and its NUL fit with room to spare;
-// one of 1023 bytes needs all 1024, which the tool does not accept.
-TEST_F(EndToEndTest, PrintsAPathOf1022Bytes) {
-  const std::filesystem::path folder = FolderWithPathLength(1022);
-  WriteRegistry(config_home(), RegistryNaming(folder.string()));
-  const ProcessResult result = RunTool();
-  EXPECT_EQ(result.standard_output, folder.string() + "\n");
-  EXPECT_EQ(result.exit_status, 0);
-}
-
-// The library finds it and fills the tool's buffer to the last byte; the trace shows the size
+// A path of 1023 bytes needs all 1024 bytes of the tool's buffer, which the tool does not
+// accept. The library finds it and fills the buffer to the last byte; the trace shows the size
 // that the tool refuses.
 TEST_F(EndToEndTest, DoesNotPrintAPathOf1023Bytes) {
   WriteRegistry(config_home(), RegistryNaming(FolderWithPathLength(1023).string()));

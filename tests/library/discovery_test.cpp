@@ -29,6 +29,8 @@ struct OverrideCase {
   std::string reason;                   // likewise
 };
 
+void PrintTo(const OverrideCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class OverrideTest : public DiscoveryFixture, public testing::TestWithParam<OverrideCase> {};
 
 TEST_P(OverrideTest, TakesThePlaceOfTheRegistry) {
@@ -121,6 +123,8 @@ struct ConfigHomeCase {
   std::optional<std::string> value;  // nullopt: unset
   std::string reason;
 };
+
+void PrintTo(const ConfigHomeCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class UnusableConfigHomeTest : public DiscoveryFixture,
                                public testing::TestWithParam<ConfigHomeCase> {};
@@ -224,6 +228,8 @@ struct RegistryKindCase {
   void (*create)(const std::filesystem::path& registry, const std::filesystem::path& root);
   std::string reason;
 };
+
+void PrintTo(const RegistryKindCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class RegistryKindTest : public DiscoveryFixture,
                          public testing::TestWithParam<RegistryKindCase> {};

@@ -35,6 +35,8 @@ struct BufferCase {
   bool expect_copy;
 };
 
+void PrintTo(const BufferCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class BufferSizeTest : public GetRuntimePathTest, public testing::WithParamInterface<BufferCase> {};
 
 TEST_P(BufferSizeTest, CopiesThePathOnlyWhenItFitsAndNeverTruncates) {
@@ -224,6 +226,8 @@ struct TraceSettingCase {
   std::optional<std::string> value;  // nullopt: unset
   bool traced;
 };
+
+void PrintTo(const TraceSettingCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class TraceSettingTest : public GetRuntimePathTest,
                          public testing::WithParamInterface<TraceSettingCase> {};

@@ -16,6 +16,8 @@ struct MistakeCase {
   std::string mistake;  // what the words must say; empty when no mistake is named
 };
 
+void PrintTo(const MistakeCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class LikelyMistakeTest : public testing::TestWithParam<MistakeCase> {};
 
 // How many bytes the parser read of text before it gave up.

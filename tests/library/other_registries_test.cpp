@@ -24,6 +24,8 @@ struct OtherRegistriesCase {
   std::vector<std::string> absent = {};   // what it must not say
 };
 
+void PrintTo(const OtherRegistriesCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class OtherRegistriesTest : public DiscoveryFixture,
                             public testing::TestWithParam<OtherRegistriesCase> {};
 

@@ -45,6 +45,8 @@ struct PermissionCase {
   UserNamespace user_namespace = UserNamespace::kNone;
 };
 
+void PrintTo(const PermissionCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 // A home folder, "{home}", with its configuration folder "{config}", the registry's folder
 // "{openvr}" and the registry "{registry}" naming "{runtime}", all in "{root}"; "{user}" owns
 // them and runs the program, "{other}" is another user, "{group}" a group that is neither's ID.
@@ -320,6 +322,17 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Layout& l) { l.Chmod(l.config(), 01777); },
                        "{runtime}",
                        {"runtime found"}},
+        // Likewise for a group that other users belong to, as "users" (100) is.
+        PermissionCase{"StickyFolderASharedGroupMayWrite",
+                       [](Layout& l) {
+                         l.Chown(l.config(), l.user(), 100);
+                         l.Chmod(l.config(), 01775);
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {"group 100"},
+                       false,
+                       true},
         PermissionCase{"AboveTheHomeFolderNotLookedAt",
                        [](Layout& l) { l.Chmod(l.root().string(), 0777); },
                        "{runtime}",

@@ -205,23 +205,29 @@ class RegistryRewriteTest : public DiscoveryFixture, public testing::Test {
 
 // --- Programs rewriting the registry, again and again, while it is asked for 600 times
 
-TEST_F(RegistryRewriteTest, RewrittenInPlace) {
+struct WriterCase {
+  const char* name;
+  void (*write)(const std::filesystem::path& path, std::string_view contents);
+};
+
+void PrintTo(const WriterCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
+class RewritingWriterTest : public RegistryRewriteTest,
+                            public testing::WithParamInterface<WriterCase> {};
+
+// The writer writes the same registry each time: every ask gets its runtime.
+TEST_P(RewritingWriterTest, NeverHidesTheRuntime) {
   const std::string contents = RegistryNaming(first_runtime());
-  const auto answers = AskWhileRewriting([&](int) { RewriteInPlace(registry(), contents); });
+  const auto answers = AskWhileRewriting([&](int) { GetParam().write(registry(), contents); });
   EXPECT_EQ(answers, (std::map<std::string, int>{{first_runtime(), 600}}));
 }
 
-TEST_F(RegistryRewriteTest, ReplacedByRename) {
-  const std::string contents = RegistryNaming(first_runtime());
-  const auto answers = AskWhileRewriting([&](int) { ReplaceByRename(registry(), contents); });
-  EXPECT_EQ(answers, (std::map<std::string, int>{{first_runtime(), 600}}));
-}
-
-TEST_F(RegistryRewriteTest, RemovedThenRenamedIntoPlace) {
-  const std::string contents = RegistryNaming(first_runtime());
-  const auto answers = AskWhileRewriting([&](int) { RemoveThenRename(registry(), contents); });
-  EXPECT_EQ(answers, (std::map<std::string, int>{{first_runtime(), 600}}));
-}
+INSTANTIATE_TEST_SUITE_P(Writers, RewritingWriterTest,
+                         testing::Values(WriterCase{"RewrittenInPlace", RewriteInPlace},
+                                         WriterCase{"ReplacedByRename", ReplaceByRename},
+                                         WriterCase{"RemovedThenRenamedIntoPlace",
+                                                    RemoveThenRename}),
+                         CaseName());
 
 // Two registries of the same length that name different runtimes: every answer is one of them.
 TEST_F(RegistryRewriteTest, SwitchedBetweenTwoRuntimesInPlace) {
@@ -248,6 +254,8 @@ struct StallCase {
   bool few_free_descriptors = false;  // the caller has only the walk's, one of which the folder
                                       // watch takes
 };
+
+void PrintTo(const StallCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class StalledWriterTest : public RegistryRewriteTest,
                           public testing::WithParamInterface<StallCase> {};
@@ -331,6 +339,8 @@ struct BrokenCase {
   std::string reason;           // the trace's line on the file after the wait
 };
 
+void PrintTo(const BrokenCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class StaysBrokenTest : public RegistryRewriteTest,
                         public testing::WithParamInterface<BrokenCase> {};
 
@@ -371,6 +381,8 @@ struct LeftAsItIsCase {
   std::string reason;                   // how the trace's line on the file begins
   bool without_its_folder = false;      // the registry's folder is missing too
 };
+
+void PrintTo(const LeftAsItIsCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class LeftAsItIsTest : public RegistryRewriteTest,
                        public testing::WithParamInterface<LeftAsItIsCase> {};

@@ -15,6 +15,8 @@ struct RegistryCase {
   std::string reason;                   // part of the trace that tells why; likewise
 };
 
+void PrintTo(const RegistryCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class RegistryTest : public DiscoveryFixture, public testing::TestWithParam<RegistryCase> {
  protected:
   RegistryTest() {
@@ -141,6 +143,8 @@ struct EncodingCase {
   bool little_endian;
   std::string encoding;
 };
+
+void PrintTo(const EncodingCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 // ASCII text in the given width and byte order.
 std::string Widened(std::string_view ascii, std::size_t width, bool little_endian) {

@@ -18,6 +18,8 @@ struct TraceCase {
   std::vector<std::string> absent;      // what the trace must not say
 };
 
+void PrintTo(const TraceCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class RegistryTraceTest : public DiscoveryFixture, public testing::TestWithParam<TraceCase> {
  protected:
   RegistryTraceTest() {
@@ -292,6 +294,25 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {"has no \"runtime\" key; its only key is \"runtime_paths\"\n"},
                   {}},
+        // Only the top level's keys count: one inside another object is neither read, nor
+        // listed, nor offered for renaming.
+        TraceCase{"KeyInCapitalsInsideAnotherObject",
+                  R"({"settings": {"Runtime": ["{runtime}"]}})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has no \"runtime\" key; its only key is "
+                   "\"settings\"\n"},
+                  {"rename"}},
+        TraceCase{"RuntimeKeyInsideAnotherObject",
+                  R"({"settings": {"runtime": ["{runtime}"]}})",
+                  std::nullopt,
+                  {"openvr_api: the registry file has no \"runtime\" key; its only key is "
+                   "\"settings\"\n"},
+                  {}},
+        TraceCase{"RuntimeKeyInsideAnotherObjectAfterTheKey",
+                  R"({"runtime": ["{runtime}"], "settings": {"runtime": ["{root}/second"]}})",
+                  "{runtime}",
+                  {"openvr_api: the registry file names the runtime \"{runtime}\" first"},
+                  {"overridden", "{root}/second"}},
         TraceCase{"RuntimeAsAString",
                   R"({"runtime": "{runtime}"})",
                   std::nullopt,

@@ -12,6 +12,8 @@ struct StandardErrorCase {
   OutputStream standard_error;
 };
 
+void PrintTo(const StandardErrorCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class TraceOutputTest : public testing::TestWithParam<StandardErrorCase> {};
 
 // SIGPIPE keeps its default action, which would end the process if a write to a pipe without a

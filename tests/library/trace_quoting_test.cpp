@@ -12,6 +12,8 @@ struct QuotingCase {
   std::string shown;
 };
 
+void PrintTo(const QuotingCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class TraceQuotingTest : public testing::TestWithParam<QuotingCase> {};
 
 TEST_P(TraceQuotingTest, ShowsTheValueQuotedOnOneLineWithoutTerminalControls) {

@@ -58,6 +58,8 @@ struct LookupCase {
   std::optional<std::string> expected;
 };
 
+void PrintTo(const LookupCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class FindRuntimePathTest : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(FindRuntimePathTest, AcceptsOnlyACompleteReportedPath) {

@@ -56,6 +56,8 @@ struct OutputCase {
   int expected_status;
 };
 
+void PrintTo(const OutputCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
 class ToolOutputTest : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(ToolOutputTest, WritesExactlyTheReportedPath) {
@@ -127,15 +129,21 @@ TEST(ToolTest, DoesNotLoadALibraryFromTheWorkingDirectory) {
       tool_alone.string(),
       {.environment = Reporting("/opt/vr\0"s, 8),
        .working_directory = std::filesystem::path(STAND_IN_TOOL).parent_path().string()});
-  EXPECT_EQ(result.standard_output, "");
+  // The stand-in there would answer "/opt/vr"; any other library that answers came from
+  // outside both folders, by the run path or the system's.
+  EXPECT_EQ(result.standard_output, "") << "the working directory's library answered";
   EXPECT_NE(result.exit_status, 0);
-  EXPECT_NE(result.exit_status, 1) << "the tool started, with the working directory's library";
+  EXPECT_NE(result.exit_status, 1)
+      << "the tool started with an openvr_api from neither its folder nor the working directory:\n"
+      << result.standard_error;
 }
 
 struct WriteFailureCase {
   const char* name;
   OutputStream standard_output;
 };
+
+void PrintTo(const WriteFailureCase& row, std::ostream* out) { PrintCaseName(row, out); }
 
 class ToolWriteFailureTest : public testing::TestWithParam<WriteFailureCase> {};
 
