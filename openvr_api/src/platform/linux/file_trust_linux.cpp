@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "platform/linux/file_descriptor_linux.h"
 
@@ -190,7 +191,7 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
     return exposures.emplace_back(Exposure{.kind = kind,
                                            .place = object.place,
                                            .path = object.path,
-                                           .who = who,
+                                           .who = std::move(who),
                                            .user = {.kind = Party::Kind::kUser, .id = context.user},
                                            .mode = status.st_mode & 07777u,
                                            .mounted = object.mounted});

@@ -230,9 +230,9 @@ std::optional<Finding> Planter(std::span<const SecuredObject> objects, std::size
 }
 
 // An object that another account owns in a folder where a group of many users may add it.
-Exposure Planted(std::span<const SecuredObject> objects, std::size_t index, const Finding& owner,
+// exposure: what the owner's finding lets its owner do.
+Exposure Planted(std::span<const SecuredObject> objects, std::size_t index, Exposure exposure,
                  const Finding& planter, const Accounts& accounts) {
-  Exposure exposure = ExposureOf(objects, index, owner, accounts);
   const std::size_t folder = *objects[index].parent;
   exposure.kind = Exposure::Kind::kPlanted;
   exposure.folder = objects[folder].path;
@@ -268,7 +268,8 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
   if (const std::optional<Finding> planter = found.other.how == Finding::How::kOwner
                                                  ? Planter(objects, index, accounts)
                                                  : std::nullopt) {
-    return Planted(objects, index, found.other, *planter, accounts);
+    return Planted(objects, index, ExposureOf(objects, index, found.other, accounts), *planter,
+                   accounts);
   }
   Exposure other = ExposureOf(objects, index, found.other, accounts);
   other.warning = true;
