@@ -14,8 +14,8 @@
 namespace openvr_api::platform {
 namespace {
 
-// An entry of the password or group database that find (getpwuid_r, getgrgid_r and the like,
-// bound to its key) fills, kept in scratch; nullptr with the error (0 when there is none).
+// An entry of the password or group database that find (getpwent_r, or getpwuid_r, getgrgid_r and
+// the like bound to its key) fills, kept in scratch; nullptr with the error (0 when there is none).
 template <typename Entry, typename Find>
 Entry* DatabaseEntry(const Find& find, Entry& entry, std::vector<char>& scratch, int& error) {
   // A first buffer that holds any usual entry; a larger one when it does not.
@@ -58,17 +58,13 @@ std::string OtherAccountWithPrimaryGroup(gid_t group_id, uid_t owner) {
     return "";
   }
   std::string other;
-  std::vector<char> scratch(4096);
+  std::vector<char> scratch;
   ::setpwent();
   for (;;) {
     passwd entry{};
-    passwd* found = nullptr;
-    const int error = ::getpwent_r(&entry, scratch.data(), scratch.size(), &found);
-    if (error == ERANGE && scratch.size() < std::size_t{1024} * 1024) {
-      scratch.resize(scratch.size() * 2);
-      continue;
-    }
-    if (error != 0 || found == nullptr) {
+    int error = 0;
+    const passwd* const found = DatabaseEntry(::getpwent_r, entry, scratch, error);
+    if (found == nullptr) {
       break;
     }
     if (found->pw_gid == group_id && found->pw_uid != owner && found->pw_name != nullptr) {
