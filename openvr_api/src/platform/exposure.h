@@ -69,7 +69,11 @@ struct Exposure {
     kPlanted,         // Windows: who owns it, in a folder where a group of many users may add it
   };
   // How a group that lets others in is shared (kGroupMayWrite).
-  enum class Shared { kNotOwnersPrimary, kMember, kPrimaryOfAnother };
+  enum class Shared {
+    kNotOwnersPrimary,  // not the owner's primary group, or the owner is unknown
+    kMember,            // the group database lists another member
+    kPrimaryOfAnother,  // another account has it as its primary group
+  };
   // Why the owner may not be who the system shows (kOwner, Linux).
   enum class OwnerHint { kNone, kUserNamespace, kHomeOfOwner };
   // How the group may add the object to its folder (kPlanted).

@@ -51,8 +51,8 @@ AclWriters WritersInAcl(std::span<const AclEntry> entries, uid_t owner) {
       writers.group = true;
     } else if (!writers.named &&
                (entry.tag == kGroup || (entry.tag == kUser && entry.id != owner))) {
-      writers.named = entry.tag == kUser ? AclWriters::Named::kUser : AclWriters::Named::kGroup;
-      writers.named_id = entry.id;
+      writers.named = Party{.kind = entry.tag == kUser ? Party::Kind::kUser : Party::Kind::kGroup,
+                            .id = entry.id};
     }
   }
   return writers;
@@ -83,7 +83,7 @@ AclWriters WritersOf(int descriptor, const struct stat& status) {
     return {.group = true};
   }
   if (errno == ERANGE) {
-    return {.group = true, .named = AclWriters::Named::kSomebody};
+    return {.group = true, .named = Party{.kind = Party::Kind::kSomebody}};
   }
   return {.readable = false};
 }
@@ -149,19 +149,6 @@ std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
   return Exposure::OwnerHint::kNone;
 }
 
-Party Named(const AclWriters& acl) {
-  return {.kind = *acl.named == AclWriters::Named::kUser    ? Party::Kind::kUser
-                  : *acl.named == AclWriters::Named::kGroup ? Party::Kind::kGroup
-                                                            : Party::Kind::kSomebody,
-          .id = acl.named_id};
-}
-
-Exposure::Shared SharedAs(GroupSharing::Kind kind) {
-  return kind == GroupSharing::Kind::kMember             ? Exposure::Shared::kMember
-         : kind == GroupSharing::Kind::kPrimaryOfAnother ? Exposure::Shared::kPrimaryOfAnother
-                                                         : Exposure::Shared::kNotOwnersPrimary;
-}
-
 }  // namespace
 
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user) {
@@ -210,13 +197,12 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
     add(Exposure::Kind::kAclUnreadable, group);
   }
   if (object.acl.named) {
-    add(Exposure::Kind::kAclEntry, Named(object.acl));
+    add(Exposure::Kind::kAclEntry, *object.acl.named);
   }
   if (object.acl.group && !IsStickyFolder(status)) {
-    if (const GroupSharing& sharing = SharingOf(status, context);
-        sharing.kind != GroupSharing::Kind::kPrivate) {
+    if (const GroupSharing& sharing = SharingOf(status, context); sharing.shared) {
       Exposure& shared = add(Exposure::Kind::kGroupMayWrite, group);
-      shared.shared = SharedAs(sharing.kind);
+      shared.shared = *sharing.shared;
       shared.shared_by = sharing.other;
     }
   }

@@ -33,11 +33,9 @@ inline bool MayBeWrittenByOthers(const struct stat& status) {
 // Who besides the owner may write an object by its access ACL (or, without one, by its mode's
 // group bits), as read through its descriptor.
 struct AclWriters {
-  enum class Named { kUser, kGroup, kSomebody };
   bool readable = true;          // false: this user may not read the ACL
   bool group = false;            // the owning group
-  std::optional<Named> named{};  // a user or group that an entry names; kSomebody: one too large
-  unsigned long named_id = 0;
+  std::optional<Party> named{};  // a user or group that an entry names; kSomebody: one too large
 };
 
 // An object on the registry's way, as the walk found it through its descriptor.

@@ -134,7 +134,7 @@ GroupSharing SharingOfGroup(unsigned long group_id, unsigned long owner_id) {
       : owner_id == ::getuid() ? std::optional<unsigned long>(::getgid())
                                : std::nullopt;
   if (primary != group_id) {
-    return {.kind = GroupSharing::Kind::kNotOwnersPrimary, .other = ""};
+    return {.shared = Exposure::Shared::kNotOwnersPrimary, .other = ""};
   }
   std::vector<char> scratch;
   group entry{};
@@ -147,15 +147,15 @@ GroupSharing SharingOfGroup(unsigned long group_id, unsigned long owner_id) {
   for (char* const* member = found == nullptr ? nullptr : found->gr_mem;
        member != nullptr && *member != nullptr; ++member) {
     if (!owner || owner->name != *member) {
-      return {.kind = GroupSharing::Kind::kMember, .other = *member};
+      return {.shared = Exposure::Shared::kMember, .other = *member};
     }
   }
   if (std::string other =
           OtherAccountWithPrimaryGroup(static_cast<gid_t>(group_id), static_cast<uid_t>(owner_id));
       !other.empty()) {
-    return {.kind = GroupSharing::Kind::kPrimaryOfAnother, .other = std::move(other)};
+    return {.shared = Exposure::Shared::kPrimaryOfAnother, .other = std::move(other)};
   }
-  return {.kind = GroupSharing::Kind::kPrivate, .other = ""};
+  return {.shared = std::nullopt, .other = ""};
 }
 
 }  // namespace openvr_api::platform

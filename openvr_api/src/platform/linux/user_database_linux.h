@@ -34,14 +34,8 @@ std::optional<InvokingUser> UserWhoStartedRoot();
 // Whom besides its owner a group lets in, as far as the databases list their users and members
 // (a directory that does not enumerate its users tells only of those it lists).
 struct GroupSharing {
-  enum class Kind {
-    kPrivate,           // the owner's primary group, with no other member
-    kNotOwnersPrimary,  // not the owner's primary group, or the owner is unknown
-    kMember,            // the group database lists another member
-    kPrimaryOfAnother,  // another account has it as its primary group
-  };
-  Kind kind;
-  std::string other;  // kMember, kPrimaryOfAnother: that account's name
+  std::optional<Exposure::Shared> shared;  // nullopt: the owner's primary group, no other member
+  std::string other;                       // kMember, kPrimaryOfAnother: that account's name
 };
 GroupSharing SharingOfGroup(unsigned long group_id, unsigned long owner_id);
 
