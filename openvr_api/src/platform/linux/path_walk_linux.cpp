@@ -43,8 +43,6 @@ struct Walk {
   std::vector<Exposure> exposures;
 };
 
-bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
-
 // Puts the names of path before the names left, with what each may be owned by.
 void AddNames(std::deque<Name>& names, std::string_view path, int strict, bool given) {
   std::vector<std::string_view> found;
@@ -159,18 +157,6 @@ std::optional<WalkedFile> LeaveFolder(Walk& walk) {
   return std::nullopt;
 }
 
-std::optional<std::string> ReadLink(int link) {
-  char target[PATH_MAX];
-  const ssize_t size = ::readlinkat(link, "", target, sizeof target);
-  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) {
-    if (size >= 0) {
-      errno = size == 0 ? ENOENT : ENAMETOOLONG;
-    }
-    return std::nullopt;
-  }
-  return std::string(target, static_cast<std::size_t>(size));
-}
-
 // Follows the link that name is in the folder the walk is in: its target's names take its place,
 // after the link and the folders up to the home folder are judged.
 std::optional<WalkedFile> FollowLink(Walk& walk, const Name& name, FileDescriptor link,
@@ -179,7 +165,7 @@ std::optional<WalkedFile> FollowLink(Walk& walk, const Name& name, FileDescripto
   if (walk.links_left-- == 0) {
     return Failed(ELOOP, std::move(path), false);
   }
-  const std::optional<std::string> target = ReadLink(link.get());
+  const std::optional<std::string> target = ReadLink(link.get(), "");
   if (!target) {
     return Failed(errno, std::move(path), false);
   }
@@ -278,6 +264,18 @@ std::optional<WalkedFile> Step(Walk& walk, const std::string& given) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadLink(int folder, const char* name) {
+  char target[PATH_MAX];
+  const ssize_t size = ::readlinkat(folder, name, target, sizeof target);
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) {
+    if (size >= 0) {
+      errno = size == 0 ? ENOENT : ENAMETOOLONG;
+    }
+    return std::nullopt;
+  }
+  return std::string(target, static_cast<std::size_t>(size));
+}
 
 WalkedFile OpenByWalking(const std::string& path, bool judge,
                          const std::optional<std::string>& home) {

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ struct WalkedFile {
 // its device and inode.
 WalkedFile OpenByWalking(const std::string& path, bool judge,
                          const std::optional<std::string>& home);
+
+// Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
+inline bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// Where the link at name in folder (a descriptor, or AT_FDCWD) points; nullopt, with errno set,
+// when it cannot be read, is empty, or does not fit in PATH_MAX bytes.
+std::optional<std::string> ReadLink(int folder, const char* name);
 
 }  // namespace openvr_api::platform
 

@@ -50,9 +50,6 @@ FileType TypeOf(mode_t mode) {
 
 SystemError LastError() { return SystemError{static_cast<unsigned long>(errno)}; }
 
-// Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
-bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
-
 // The text of either strerror_r: glibc's returns it, the POSIX one (musl's) fills the buffer.
 [[maybe_unused]] const char* ErrorText(const char* returned_text, const char* /*buffer*/) {
   return returned_text;
@@ -379,12 +376,7 @@ bool OthersMayChange(const std::string& path) {
 }
 
 std::optional<std::string> LinkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t size = ::readlink(path.c_str(), target, sizeof target);
-  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target) {
-    return std::nullopt;
-  }
-  return std::string(target, static_cast<std::size_t>(size));
+  return ReadLink(AT_FDCWD, path.c_str());
 }
 
 // The real user's search permission, which is what the process looks the path up with.
