@@ -62,18 +62,12 @@ SystemError LastError() { return SystemError{static_cast<unsigned long>(errno)};
 bool RunsWithMoreRightsThanItsUser() { return ::getauxval(AT_SECURE) != 0; }
 
 // This thread's capabilities, as the raw system calls give them: the C library has no wrappers.
-struct Capabilities {
-  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
-};
+using Capabilities = std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3>;
 
-bool ReadCapabilities(Capabilities& capabilities) {
+// Reads (SYS_capget) or sets (SYS_capset) this thread's capabilities.
+bool CallCapabilities(long call, Capabilities& capabilities) {
   __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
-  return ::syscall(SYS_capget, &header, capabilities.data.data()) == 0;
-}
-
-bool WriteCapabilities(const Capabilities& capabilities) {
-  __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
-  return ::syscall(SYS_capset, &header, capabilities.data.data()) == 0;
+  return ::syscall(call, &header, capabilities.data()) == 0;
 }
 
 // While it lives, the calling thread opens files with the rights of the user who started the
@@ -84,20 +78,20 @@ bool WriteCapabilities(const Capabilities& capabilities) {
 class RealUserFileAccess {
  public:
   RealUserFileAccess()
-      : capabilities_read_(ReadCapabilities(capabilities_)),
+      : capabilities_read_(CallCapabilities(SYS_capget, capabilities_)),
         previous_user_(::setfsuid(::getuid())),
         previous_group_(::setfsgid(::getgid())) {
     Capabilities none = capabilities_;
-    for (__user_cap_data_struct& half : none.data) {
+    for (__user_cap_data_struct& half : none) {
       half.effective = 0;
     }
-    capabilities_cleared_ = capabilities_read_ && WriteCapabilities(none);
+    capabilities_cleared_ = capabilities_read_ && CallCapabilities(SYS_capset, none);
   }
   ~RealUserFileAccess() {
     ::setfsgid(static_cast<gid_t>(previous_group_));
     ::setfsuid(static_cast<uid_t>(previous_user_));
     if (capabilities_cleared_) {
-      WriteCapabilities(capabilities_);
+      CallCapabilities(SYS_capset, capabilities_);
     }
   }
   RealUserFileAccess(const RealUserFileAccess&) = delete;
@@ -112,7 +106,7 @@ class RealUserFileAccess {
   }
 
  private:
-  Capabilities capabilities_;
+  Capabilities capabilities_{};
   bool capabilities_read_;
   bool capabilities_cleared_ = false;
   int previous_user_;
