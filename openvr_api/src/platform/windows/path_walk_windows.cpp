@@ -65,13 +65,6 @@ std::wstring LinkDestination(const std::wstring& link_path, const std::wstring& 
   return folder + (folder.ends_with(L'\\') ? L"" : L"\\") + link_path;
 }
 
-// One path walked as written: the registry's, or one a link leads to. Its objects in order, and
-// for each link among them the way it leads to.
-struct Way {
-  std::vector<std::size_t> objects;
-  std::vector<std::pair<std::size_t, std::size_t>> links;  // (object, way)
-};
-
 // A name yet to open, and the way it is on.
 struct Pending {
   std::wstring name;
@@ -140,7 +133,7 @@ class Walker {
                              .judged = false});
     profile_.push_back(opened.profile);
     leads_to_.push_back(std::nullopt);
-    ways_[way].objects.push_back(index);
+    ways_[way].push_back(index);
     if (!link) {
       folder_ = index;
       return true;
@@ -151,7 +144,6 @@ class Walker {
       return false;
     }
     leads_to_[index] = ways_.size();
-    ways_[way].links.emplace_back(index, ways_.size());
     ways_.emplace_back();
     const std::wstring& folder = parent ? walk_.objects[*parent].path : path;
     return Begin(LinkDestination(opened.link_path, folder), ways_.size() - 1);
@@ -159,21 +151,19 @@ class Walker {
 
   // What an object stands for: itself, or for a link what the way it leads to ends at.
   std::size_t Resolved(std::size_t object) const {
-    while (leads_to_[object] && !ways_[*leads_to_[object]].objects.empty()) {
-      object = ways_[*leads_to_[object]].objects.back();
+    while (leads_to_[object] && !ways_[*leads_to_[object]].empty()) {
+      object = ways_[*leads_to_[object]].back();
     }
     return object;
   }
 
   // Judges a way from its end up to the profile folder, and the ways its judged links lead to.
   void Judge(std::size_t way) {
-    const Way& judged = ways_[way];
-    for (auto object = judged.objects.rbegin(); object != judged.objects.rend(); ++object) {
+    const std::vector<std::size_t>& judged = ways_[way];
+    for (auto object = judged.rbegin(); object != judged.rend(); ++object) {
       walk_.objects[*object].judged = true;
-      for (const auto& [link, leads_to] : judged.links) {
-        if (link == *object) {
-          Judge(leads_to);
-        }
+      if (leads_to_[*object]) {
+        Judge(*leads_to_[*object]);
       }
       if (profile_[Resolved(*object)]) {
         return;
@@ -185,7 +175,8 @@ class Walker {
   PathWalk walk_;
   std::vector<bool> profile_;                         // for each object
   std::vector<std::optional<std::size_t>> leads_to_;  // for each link, the way it leads to
-  std::vector<Way> ways_;
+  // The paths walked as written, the registry's and each one a link leads to: their objects.
+  std::vector<std::vector<std::size_t>> ways_;
   std::deque<Pending> pending_;
   std::size_t folder_ = 0;  // the folder the next name is in
   int links_left_ = kMostLinksFollowed;
