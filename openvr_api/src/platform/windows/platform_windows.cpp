@@ -38,11 +38,12 @@ bool IsDeviceOrVerbatimPath(std::wstring_view path) {
 
 // The \\?\ form of a path, which file functions take at any length, whatever MAX_PATH and
 // the process's manifest say. It must be a full path with backslashes only, which
-// GetFullPathNameW makes of any other form.
+// GetFullPathNameW makes of any other form. nullopt with the last error set: for a path that is
+// not UTF-8, or too long to convert, ERROR_NO_UNICODE_TRANSLATION.
 std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
-  ::SetLastError(ERROR_SUCCESS);
   std::optional<std::wstring> wide_path = ToWide(path);
   if (!wide_path) {
+    ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return std::nullopt;
   }
   if (IsDeviceOrVerbatimPath(*wide_path)) {
@@ -66,9 +67,6 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
 UniqueHandle OpenExisting(const std::string& path, DWORD access, DWORD flags) {
   const std::optional<std::wstring> wide_path = ExtendedLengthPath(path);
   if (!wide_path) {
-    if (::GetLastError() == ERROR_SUCCESS) {
-      ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-    }
     return OwnHandle(INVALID_HANDLE_VALUE);
   }
   return OwnHandle(::CreateFileW(wide_path->c_str(), access,
@@ -309,9 +307,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
   }
   const std::optional<std::wstring> full_path = ExtendedLengthPath(path);
   if (!full_path) {
-    const SystemError error = LastError();
-    return OpenFailure(
-        path, error.code == ERROR_SUCCESS ? SystemError{ERROR_NO_UNICODE_TRANSLATION} : error);
+    return OpenFailure(path, LastError());
   }
   // Every folder and link on the way stays open, so that none is renamed or replaced, until the
   // file is open and judged: what the rule judges is what the open went through.
