@@ -13,7 +13,6 @@ namespace openvr_api::platform {
 namespace {
 
 constexpr std::wstring_view kVerbatim = LR"(\\?\)";
-constexpr std::wstring_view kDevice = LR"(\\.\)";
 constexpr std::wstring_view kShare = LR"(UNC\)";
 
 // A full path as its drive root (\\?\C:\, \\?\UNC\server\share\, \\?\Volume{...}\) and the names
@@ -24,7 +23,7 @@ struct SplitPath {
 };
 
 SplitPath Split(std::wstring_view path) {
-  const bool prefixed = path.starts_with(kVerbatim) || path.starts_with(kDevice);
+  const bool prefixed = IsDeviceOrVerbatimPath(path);
   std::size_t end = prefixed ? kVerbatim.size() : 0;
   const bool share = prefixed && path.substr(end).starts_with(kShare);
   end += share ? kShare.size() : 0;
@@ -54,7 +53,7 @@ SplitPath Split(std::wstring_view path) {
 // The full path a link leads to: its own when absolute, else below the root of the folder it is
 // in (\folder) or below that folder.
 std::wstring LinkDestination(const std::wstring& link_path, const std::wstring& folder) {
-  const bool absolute = link_path.starts_with(kVerbatim) || link_path.starts_with(kDevice) ||
+  const bool absolute = IsDeviceOrVerbatimPath(link_path) ||
                         (link_path.size() >= 3 && link_path[1] == L':' && link_path[2] == L'\\');
   if (absolute) {
     return link_path.starts_with(L'\\') ? link_path : std::wstring(kVerbatim) + link_path;

@@ -19,6 +19,11 @@
 
 namespace openvr_api::platform {
 
+// Whether path is a \\?\ (verbatim) or \\.\ (device) one, which goes to the system as it is.
+inline bool IsDeviceOrVerbatimPath(std::wstring_view path) {
+  return path.starts_with(LR"(\\?\)") || path.starts_with(LR"(\\.\)");
+}
+
 // What tells one file or folder from every other: its volume and its file ID.
 struct FileId {
   ULONGLONG volume = 0;

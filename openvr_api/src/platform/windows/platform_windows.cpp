@@ -31,11 +31,6 @@ namespace {
 
 SystemError LastError() { return SystemError{::GetLastError()}; }
 
-// \\?\ (verbatim) and \\.\ (device) paths go to the system as they are.
-bool IsDeviceOrVerbatimPath(std::wstring_view path) {
-  return path.starts_with(LR"(\\?\)") || path.starts_with(LR"(\\.\)");
-}
-
 // The \\?\ form of a path, which file functions take at any length, whatever MAX_PATH and
 // the process's manifest say. It must be a full path with backslashes only, which
 // GetFullPathNameW makes of any other form. nullopt with the last error set: for a path that is
