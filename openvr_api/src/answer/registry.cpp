@@ -1,6 +1,6 @@
 #include "answer/registry.h"
 
-#include <array>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 

@@ -1,7 +1,5 @@
 #include "words/other_registries.h"
 
-#include <algorithm>
-
 #include "platform/platform.h"
 
 namespace openvr_api {

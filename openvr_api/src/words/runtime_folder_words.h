@@ -4,7 +4,6 @@
 #define OPENVR_API_RUNTIME_FOLDER_WORDS_H
 
 #include <string>
-#include <string_view>
 
 #include "answer/runtime_folder.h"
 #include "platform/platform.h"

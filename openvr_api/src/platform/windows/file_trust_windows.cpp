@@ -6,13 +6,11 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/windows/access_entries_windows.h"
 #include "platform/windows/process_token_windows.h"
-#include "platform/windows/utf16_windows.h"
 
 namespace openvr_api::platform {
 namespace {
