@@ -76,8 +76,6 @@ struct Exposure {
   };
   // Why the owner may not be who the system shows (kOwner, Linux).
   enum class OwnerHint { kNone, kUserNamespace, kHomeOfOwner };
-  // How the group may add the object to its folder (kPlanted).
-  enum class Planting { kEntries, kOwnsFolder, kNoAccessList };
 
   Kind kind;
   Place place;
@@ -99,8 +97,8 @@ struct Exposure {
   SystemError error{};                  // kUnreadable
   std::string folder{};                 // kPlanted: the folder where it could have been added
   Party planter{Party::Kind::kSid};     // kPlanted: who may add it there
-  Planting planting = Planting::kEntries;
-  bool directory = false;  // kPlanted: a folder, added as one
+  Kind planting = Kind::kEntries;       // kPlanted: how the planter may: kEntries, kOwner, ...
+  bool directory = false;               // kPlanted: a folder, added as one
 };
 
 }  // namespace openvr_api::platform

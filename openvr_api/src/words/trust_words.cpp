@@ -168,17 +168,15 @@ std::string What(const Exposure& exposure) {
       return Words("cannot be looked at: its owner and permissions could not be read (",
                    exposure.error, "), so who else may change it is unknown");
     case Kind::kPlanted:
-      return Words("is owned by ", who, " in the folder ", Quoted{exposure.folder}, ", where ",
-                   exposure.planting == Exposure::Planting::kNoAccessList
-                       ? "anybody"
-                       : PartyInWords(exposure.planter),
-                   " may add ", exposure.directory ? "folders" : "files", " (",
-                   exposure.planting == Exposure::Planting::kEntries
-                       ? Words("which ", SourceInWords(exposure.source, exposure.planter).first)
-                   : exposure.planting == Exposure::Planting::kOwnsFolder
-                       ? std::string("as it owns that folder")
-                       : std::string("as that folder has no access list"),
-                   "), so anybody could have put it there");
+      return Words(
+          "is owned by ", who, " in the folder ", Quoted{exposure.folder}, ", where ",
+          exposure.planting == Kind::kNoAccessList ? "anybody" : PartyInWords(exposure.planter),
+          " may add ", exposure.directory ? "folders" : "files", " (",
+          exposure.planting == Kind::kEntries
+              ? Words("which ", SourceInWords(exposure.source, exposure.planter).first)
+          : exposure.planting == Kind::kOwner ? std::string("as it owns that folder")
+                                              : std::string("as that folder has no access list"),
+          "), so anybody could have put it there");
     case Kind::kOwner:
       break;
   }

@@ -25,10 +25,9 @@ constexpr ACCESS_MASK kFolderReplace = FILE_DELETE_CHILD | DELETE | WRITE_DAC | 
 // The rights that change what is in a folder: those, and adding files and folders to it.
 constexpr ACCESS_MASK kFolderChange = kFolderReplace | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
 
-// What one file or folder lets somebody do.
+// What one file or folder lets somebody do: as its owner, by its entries, or by its NULL DACL.
 struct Finding {
-  enum class How { kNothing, kOwner, kEntries, kNullDacl };
-  How how = How::kNothing;
+  Exposure::Kind kind;           // kOwner, kEntries, kNoAccessList
   PSID who = nullptr;            // kOwner, kEntries
   ACCESS_MASK rights = 0;        // kEntries: the rights that count
   bool own_entry = false;        // kEntries: an entry of the object's own grants them
@@ -36,8 +35,8 @@ struct Finding {
 };
 
 struct Findings {
-  Finding broad;  // a group of many users'
-  Finding other;  // another account's
+  std::optional<Finding> broad;  // a group of many users'
+  std::optional<Finding> other;  // another account's
 };
 
 // What each SID is granted and denied, entry by entry, as Windows does for a token that holds
@@ -81,19 +80,19 @@ Findings Examine(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK counted, const Acc
   BOOL defaulted = FALSE;
   if (::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner != nullptr) {
     if (const SidKind kind = KindOfSid(owner, accounts); kind == SidKind::kManyUsers) {
-      found.broad = {.how = Finding::How::kOwner, .who = owner};
+      found.broad = Finding{.kind = Exposure::Kind::kOwner, .who = owner};
       return found;
     } else if (kind == SidKind::kOtherAccount) {
-      found.other = {.how = Finding::How::kOwner, .who = owner};
+      found.other = Finding{.kind = Exposure::Kind::kOwner, .who = owner};
     }
   }
   const PACL dacl = DaclOf(descriptor);
   if (dacl == nullptr) {
-    found.broad = {.how = Finding::How::kNullDacl};
+    found.broad = Finding{.kind = Exposure::Kind::kNoAccessList};
     return found;
   }
   for (const Holder& holder : HoldersOf(dacl, counted)) {
-    const Finding finding{.how = Finding::How::kEntries,
+    const Finding finding{.kind = Exposure::Kind::kEntries,
                           .who = holder.sid,
                           .rights = holder.granted & counted,
                           .own_entry = holder.own_entry,
@@ -104,7 +103,7 @@ Findings Examine(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK counted, const Acc
     if (const SidKind kind = KindOfSid(holder.sid, accounts); kind == SidKind::kManyUsers) {
       found.broad = finding;
       return found;
-    } else if (kind == SidKind::kOtherAccount && found.other.how == Finding::How::kNothing) {
+    } else if (kind == SidKind::kOtherAccount && !found.other) {
       found.other = finding;
     }
   }
@@ -195,20 +194,14 @@ Party PartyOrNobody(PSID sid, const Accounts& accounts) {
 Exposure ExposureOf(std::span<const SecuredObject> objects, std::size_t index,
                     const Finding& finding, const Accounts& accounts) {
   const SecuredObject& object = objects[index];
-  Exposure exposure{.kind = Exposure::Kind::kEntries,
-                    .place = object.role == SecuredObject::Role::kRegistry
-                                 ? Exposure::Place::kRegistry
-                             : object.role == SecuredObject::Role::kLink ? Exposure::Place::kLink
-                                                                         : Exposure::Place::kFolder,
+  Exposure exposure{.kind = finding.kind,
+                    .place = object.role,
                     .path = object.path,
                     .who = PartyOrNobody(finding.who, accounts),
                     .user = PartyOrNobody(accounts.user, accounts)};
-  if (finding.how == Finding::How::kOwner) {
-    exposure.kind = Exposure::Kind::kOwner;
-  } else if (finding.how == Finding::How::kNullDacl) {
-    exposure.kind = Exposure::Kind::kNoAccessList;
+  if (finding.kind == Exposure::Kind::kNoAccessList) {
     exposure.drive_keeps_permissions = object.drive_keeps_permissions;
-  } else {
+  } else if (finding.kind == Exposure::Kind::kEntries) {
     exposure.rights = RightsOf(finding.rights);
     exposure.source = SourceOf(objects, index, finding);
   }
@@ -223,8 +216,7 @@ std::optional<Finding> Planter(std::span<const SecuredObject> objects, std::size
     return std::nullopt;
   }
   const ACCESS_MASK add = objects[index].directory ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
-  const Finding planter = Examine(objects[*folder].descriptor, add, accounts).broad;
-  return planter.how == Finding::How::kNothing ? std::nullopt : std::optional<Finding>(planter);
+  return Examine(objects[*folder].descriptor, add, accounts).broad;
 }
 
 // An object that another account owns in a folder where a group of many users may add it.
@@ -235,9 +227,7 @@ Exposure Planted(std::span<const SecuredObject> objects, std::size_t index, Expo
   exposure.kind = Exposure::Kind::kPlanted;
   exposure.folder = objects[folder].path;
   exposure.directory = objects[index].directory;
-  exposure.planting = planter.how == Finding::How::kEntries ? Exposure::Planting::kEntries
-                      : planter.how == Finding::How::kOwner ? Exposure::Planting::kOwnsFolder
-                                                            : Exposure::Planting::kNoAccessList;
+  exposure.planting = planter.kind;
   exposure.planter = PartyOrNobody(planter.who, accounts);
   exposure.source = SourceOf(objects, folder, planter);
   return exposure;
@@ -249,27 +239,27 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
                                 const Accounts& accounts) {
   const SecuredObject& object = objects[index];
   if (object.descriptor == nullptr) {
-    Exposure unreadable = ExposureOf(objects, index, {}, accounts);
-    unreadable.kind = Exposure::Kind::kUnreadable;
+    Exposure unreadable =
+        ExposureOf(objects, index, {.kind = Exposure::Kind::kUnreadable}, accounts);
     unreadable.error = object.unreadable;
     return unreadable;
   }
   const bool folder = object.role == SecuredObject::Role::kFolder;
   const Findings found =
       Examine(object.descriptor, folder ? kFolderReplace : kFileChange, accounts);
-  if (found.broad.how != Finding::How::kNothing) {
-    return ExposureOf(objects, index, found.broad, accounts);
+  if (found.broad) {
+    return ExposureOf(objects, index, *found.broad, accounts);
   }
-  if (found.other.how == Finding::How::kNothing) {
+  if (!found.other) {
     return std::nullopt;
   }
-  if (const std::optional<Finding> planter = found.other.how == Finding::How::kOwner
+  if (const std::optional<Finding> planter = found.other->kind == Exposure::Kind::kOwner
                                                  ? Planter(objects, index, accounts)
                                                  : std::nullopt) {
-    return Planted(objects, index, ExposureOf(objects, index, found.other, accounts), *planter,
+    return Planted(objects, index, ExposureOf(objects, index, *found.other, accounts), *planter,
                    accounts);
   }
-  Exposure other = ExposureOf(objects, index, found.other, accounts);
+  Exposure other = ExposureOf(objects, index, *found.other, accounts);
   other.warning = true;
   return other;
 }
@@ -326,7 +316,7 @@ FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& 
 }
 
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts) {
-  return Examine(folder, kFolderChange, accounts).broad.how != Finding::How::kNothing;
+  return Examine(folder, kFolderChange, accounts).broad.has_value();
 }
 
 FileTrust TrustOfWalk(const PathWalk& walk) {

@@ -20,7 +20,7 @@ namespace openvr_api::platform {
 
 // A file, folder or link as the rule sees it.
 struct SecuredObject {
-  enum class Role { kRegistry, kFolder, kLink };
+  using Role = Exposure::Place;     // kRegistry, kFolder or kLink
   std::string path;                 // as a user writes it: C:\Users\alice, \\server\share\x
   PSECURITY_DESCRIPTOR descriptor;  // its owner and DACL; null when they could not be read
   SystemError unreadable{};         // why they could not
