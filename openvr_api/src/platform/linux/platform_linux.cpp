@@ -148,7 +148,7 @@ bool SameState(const struct stat& before, const struct stat& after) {
 
 // Opens the file at path by walking it, judging what it passes through where trust is required,
 // and reads it when nothing refuses it.
-FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust, bool privileged) {
+FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust) {
   const bool judge = trust == Trust::kRequired;
   WalkedFile walked = OpenByWalking(path, judge, judge ? HomeFolder() : std::nullopt);
   if (walked.result == WalkedFile::Result::kFailed) {
@@ -165,7 +165,7 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust,
   if (opened && !S_ISREG(status.st_mode)) {
     return {.result = FileRead::Result::kNotRegular, .type = TypeOf(status.st_mode)};
   }
-  if (opened && privileged && status.st_uid != ::getuid()) {
+  if (opened && RunsWithMoreRightsThanItsUser() && status.st_uid != ::getuid()) {
     return {.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
   }
   if (!walked.exposures.empty()) {
@@ -289,9 +289,8 @@ std::optional<std::string> HomeFolder() {
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
-  const bool privileged = RunsWithMoreRightsThanItsUser();
   return AsTheRealUser(
-      [&] { return OpenAndRead(path, max_size, trust, privileged); },
+      [&] { return OpenAndRead(path, max_size, trust); },
       FileRead{.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}});
 }
 
