@@ -86,8 +86,7 @@ std::string RecentChange(std::string_view what, std::optional<platform::WallCloc
     return "";
   }
   if (age < age.zero()) {
-    return Words(", and ", what, " has a modification time ",
-                 static_cast<std::uint64_t>(std::chrono::ceil<milliseconds>(-age).count()),
+    return Words(", and ", what, " has a modification time ", Milliseconds(-age),
                  " ms ahead of the clock");
   }
   return Words(", and ", what, " changed ",
