@@ -1,6 +1,6 @@
 // What lets somebody besides the user (and root, or the system's own accounts) change an object on
 // the registry's way: the facts that both platforms' trust rules give, which the trace words
-// (trace/trust_words.cpp). Whoever can change the registry chooses the runtime that launchers
+// (words/trust_words.cpp). Whoever can change the registry chooses the runtime that launchers
 // start.
 #ifndef OPENVR_API_EXPOSURE_H
 #define OPENVR_API_EXPOSURE_H

@@ -3,7 +3,6 @@
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <winioctl.h>
 
 #include <algorithm>
 #include <array>
