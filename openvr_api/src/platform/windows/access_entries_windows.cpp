@@ -37,6 +37,14 @@ EntryType TypeOf(BYTE type) {
   }
 }
 
+// A mask with its generic rights (GENERIC_WRITE, say) turned into the file rights they stand for.
+ACCESS_MASK FileRights(ACCESS_MASK mask) {
+  GENERIC_MAPPING file_rights{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                              FILE_ALL_ACCESS};
+  ::MapGenericMask(&mask, &file_rights);
+  return mask;
+}
+
 }  // namespace
 
 std::optional<AccessEntry> EntryAt(PACL dacl, DWORD index) {
@@ -75,13 +83,6 @@ std::optional<AccessEntry> EntryAt(PACL dacl, DWORD index) {
   std::memcpy(&mask, bytes + kMaskAt, sizeof mask);
   return AccessEntry{
       .allows = type.allows, .rights = FileRights(mask), .sid = sid, .flags = header.AceFlags};
-}
-
-ACCESS_MASK FileRights(ACCESS_MASK mask) {
-  GENERIC_MAPPING file_rights{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
-                              FILE_ALL_ACCESS};
-  ::MapGenericMask(&mask, &file_rights);
-  return mask;
 }
 
 PACL DaclOf(PSECURITY_DESCRIPTOR descriptor) {

@@ -22,9 +22,6 @@ struct AccessEntry {
 // for those that neither allow nor deny to the rule (audit and label entries among them).
 std::optional<AccessEntry> EntryAt(PACL dacl, DWORD index);
 
-// A mask with its generic rights (GENERIC_WRITE, say) turned into the file rights they stand for.
-ACCESS_MASK FileRights(ACCESS_MASK mask);
-
 // The DACL, or null when the descriptor has a NULL DACL or none, which lets Everyone do anything.
 PACL DaclOf(PSECURITY_DESCRIPTOR descriptor);
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::wstring_view kVerbatim = LR"(\\?\)";
 constexpr std::wstring_view kShare = LR"(UNC\)";
+// The most links one walk follows, as Linux follows at most 40 in a path (Windows, 63).
+constexpr int kMostLinksFollowed = 40;
 
 // A full path as its drive root (\\?\C:\, \\?\UNC\server\share\, \\?\Volume{...}\) and the names
 // below it, with "." dropped and ".." taking the name before it away.

@@ -65,9 +65,6 @@ struct PathWalk {
   std::wstring failed_at{};           // and the folder or link on the way that failed, if one did
 };
 
-// The most links one walk follows, as Linux follows at most 40 in a path (Windows, 63).
-inline constexpr int kMostLinksFollowed = 40;
-
 // Walks path, a full \\?\ path (as GetFullPathNameW makes it), opening each name with open. A
 // link met on the way (a symbolic link, junction or mount point) is not followed by the system
 // but read, and where it leads is walked in its place: from its root when absolute, from the
