@@ -253,13 +253,12 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
   if (!found.other) {
     return std::nullopt;
   }
+  Exposure other = ExposureOf(objects, index, *found.other, accounts);
   if (const std::optional<Finding> planter = found.other->kind == Exposure::Kind::kOwner
                                                  ? Planter(objects, index, accounts)
                                                  : std::nullopt) {
-    return Planted(objects, index, ExposureOf(objects, index, *found.other, accounts), *planter,
-                   accounts);
+    return Planted(objects, index, std::move(other), *planter, accounts);
   }
-  Exposure other = ExposureOf(objects, index, *found.other, accounts);
   other.warning = true;
   return other;
 }
