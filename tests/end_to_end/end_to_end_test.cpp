@@ -141,6 +141,10 @@ TEST_F(EndToEndTest, TraceShowsWhereTheLibraryLooked) {
                 config_home().string() +
                 "/openvr/openvrpaths.vrpath\"\n"
                 "openvr_api: the registry file does not exist: No such file or directory\n"
+                "openvr_api: the configuration folder \"" +
+                config_home().string() +
+                "\" does not exist either, so no runtime has registered for this user: starting "
+                "the runtime once registers it, and meanwhile VR_OVERRIDE=<folder> names one\n"
                 "openvr_api: no runtime found\n" +
                 kNoRuntimeMessage);
   EXPECT_EQ(result.exit_status, 1);

@@ -75,8 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "is refused: it is a Windows path, which this system cannot use"},
         OverrideCase{"MissingFolderIsNoRuntime", "{root}/missing", std::nullopt,
                      "the runtime path \"{root}/missing\" is not an existing directory: No such "
-                     "file or directory; VR_OVERRIDE must name the runtime's folder: correct it, "
-                     "or unset it so that the registry is read\nopenvr_api: no runtime found\n"},
+                     "file or directory: \"{root}\" exists, but not \"{root}/missing\"; "
+                     "VR_OVERRIDE must name the runtime's folder: correct it, or unset it so that "
+                     "the registry is read\nopenvr_api: no runtime found\n"},
         OverrideCase{"RegularFileIsNoRuntime", "{root}/file", std::nullopt,
                      "the runtime path \"{root}/file\" is a regular file, not a directory"},
         OverrideCase{"ControlCharactersAreEscaped", "{root}/a\tb\x1b[31m\"\\\x7f\xff", std::nullopt,
@@ -108,6 +109,10 @@ TEST_F(DiscoveryTest, NoRegistryIsNoRuntime) {
                                  "openvrpaths.vrpath\"\n"
                                  "openvr_api: the registry file does not exist: No such file or "
                                  "directory\n"
+                                 "openvr_api: the configuration folder \"{root}/config\" does "
+                                 "not exist either, so no runtime has registered for this user: "
+                                 "starting the runtime once registers it, and meanwhile "
+                                 "VR_OVERRIDE=<folder> names one\n"
                                  "openvr_api: no runtime found\n"));
 }
 

@@ -49,6 +49,8 @@ const std::string kFlatpak = ".var/app/org.example.Launcher/config/openvr/openvr
 // The registry of a Flatpak application that keeps its home folder under .var/app.
 const std::string kFlatpakHome = ".var/app/org.example.Launcher/.config/openvr/openvrpaths.vrpath";
 const std::string kSnap = "snap/example-launcher/current/.config/openvr/openvrpaths.vrpath";
+// The configuration that a snap keeps for all its versions.
+const std::string kSnapCommon = "snap/example-launcher/common/.config/openvr/openvrpaths.vrpath";
 const std::string kNamingTheRuntime = R"({"runtime": ["{runtime}"]})";
 const std::string kRegistryRead = "\"{root}/config/openvr/openvrpaths.vrpath\"";
 
@@ -97,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"openvr_api: the snap example-launcher has its own registry, \"{home}/" + kSnap +
              "\", which names the runtime \"{root}/gone\" (no existing folder, "
              "as seen from here)\n"}},
+        OtherRegistriesCase{
+            "SnapsCommonFolder",
+            {{kSnapCommon, kNamingTheRuntime}},
+            std::nullopt,
+            {"openvr_api: the snap example-launcher has its own registry, \"{home}/" + kSnapCommon +
+             "\", which names the runtime \"{runtime}\" (an existing folder, as seen from "
+             "here)\n"
+             "openvr_api: programs outside that sandbox do not read its registry: "}},
         OtherRegistriesCase{
             "BrokenRegistryOfAnApplication",
             {{kFlatpak, "{"}},
@@ -230,15 +240,47 @@ INSTANTIATE_TEST_SUITE_P(
             {{kInActiveVersion + "/bin/launcher", ""}},
             kNamingTheOldVersion,
             {"openvr_api: the runtime path \"{home}/" + kInOldVersion +
-             "\" is not an existing directory: No such file or directory; the runtime may have "
-             "moved or been uninstalled since it registered: register it again, or name its "
-             "folder with VR_OVERRIDE=<folder>\n"
+             "\" is not an existing directory: No such file or directory: \"{home}/" +
+             kDeployment.substr(0, kDeployment.size() - 1) + "\" exists, but not \"{home}/" +
+             kDeployment +
+             "0123abcd\"; the runtime may have moved or been uninstalled since it "
+             "registered: register it again, or name its folder with VR_OVERRIDE=<folder>\n"
              "openvr_api: the runtime path \"{home}/" +
              kInOldVersion +
              "\" was in a Flatpak deployment that an update removed; the deployment now active "
              "has it at \"{home}/" +
              kInActiveVersion +
              "\": register that path, which survives updates\nopenvr_api: no runtime found\n"}}),
+    CaseName());
+
+// With no registry anywhere, and the registry's folder or the configuration folder missing too: no
+// runtime has registered for this user. Not where another registry explains it.
+INSTANTIATE_TEST_SUITE_P(
+    NothingRegistered, OtherRegistriesTest,
+    testing::Values(
+        OtherRegistriesCase{
+            "NoRegistryFolder",
+            {{"{root}/config/settings", ""}},
+            std::nullopt,
+            {"openvr_api: the registry file does not exist: No such file or directory\n"
+             "openvr_api: the registry's folder \"{root}/config/openvr\" does not exist either, "
+             "so no runtime has registered for this user: starting the runtime once registers "
+             "it, and meanwhile VR_OVERRIDE=<folder> names one\nopenvr_api: no runtime found\n"}},
+        OtherRegistriesCase{"NoConfigurationFolder",
+                            {},
+                            std::nullopt,
+                            {"openvr_api: the configuration folder \"{root}/config\" does not "
+                             "exist either, so no runtime has registered for this user: "}},
+        OtherRegistriesCase{"RegistryFolderWithoutRegistry",
+                            {{"{root}/config/openvr/settings", ""}},
+                            std::nullopt,
+                            {"openvr_api: no runtime found\n"},
+                            {"has registered"}},
+        OtherRegistriesCase{"AnotherRegistryExplainsIt",
+                            {{kFlatpak, kNamingTheRuntime}},
+                            std::nullopt,
+                            {"has its own registry"},
+                            {"has registered"}}),
     CaseName());
 
 // With a runtime found, a sandboxed launcher whose registry names another runtime: programs

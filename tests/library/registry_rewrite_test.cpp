@@ -378,8 +378,9 @@ struct LeftAsItIsCase {
   const char* name;
   std::optional<std::string> contents;  // nullopt: the folder without a registry
   std::chrono::seconds offset;          // of the file's and its folders' times from now
-  std::string reason;                   // how the trace's line on the file begins
+  std::string reason;                   // how the trace's lines on the file begin
   bool without_its_folder = false;      // the registry's folder is missing too
+  long lines = 5;                       // the trace's, none of them a wait's
 };
 
 void PrintTo(const LeftAsItIsCase& row, std::ostream* out) { PrintCaseName(row, out); }
@@ -402,7 +403,7 @@ TEST_P(LeftAsItIsTest, IsAnsweredAtOnce) {
                                 "openvr_api: " +
                                 GetParam().reason));
   EXPECT_TRUE(traced.ends_with("\nopenvr_api: no runtime found\n")) << traced;
-  EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), 5) << traced;
+  EXPECT_EQ(std::count(traced.begin(), traced.end(), '\n'), GetParam().lines) << traced;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -417,7 +418,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Programs that save their settings in the configuration folder change it
         // often: with no registry folder, nobody is writing a registry.
         LeftAsItIsCase{"NoRegistryFolderInAConfigurationFolderChangedJustNow", std::nullopt, 0s,
-                       "the registry file does not exist: No such file or directory\n", true}),
+                       "the registry file does not exist: No such file or directory\n"
+                       "openvr_api: the registry's folder \"{root}/config/openvr\" does not exist "
+                       "either, so no runtime has registered for this user",
+                       true, 6}),
     CaseName());
 
 }  // namespace

@@ -129,9 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "the runtime path \"{root}/file\" is a regular file, not a directory"},
         RegistryCase{"MissingFolder", R"({"runtime": ["{root}/missing"]})", std::nullopt,
                      "the runtime path \"{root}/missing\" is not an existing directory: No such "
-                     "file or directory; the runtime may have moved or been uninstalled since it "
-                     "registered: register it again, or name its folder with "
-                     "VR_OVERRIDE=<folder>\n"}),
+                     "file or directory: \"{root}\" exists, but not \"{root}/missing\"; the "
+                     "runtime may have moved or been uninstalled since it registered: register it "
+                     "again, or name its folder with VR_OVERRIDE=<folder>\n"}),
     CaseName());
 
 // A registry saved in UTF-16 or UTF-32, as some shells and editors do, is named as such and not

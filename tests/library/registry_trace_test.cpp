@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
              "openvr_api: the registry file lists 4 more runtimes, which are never used in "
              "place of the first",
              "openvr_api: entry 2 \"{root}/gone\" is not an existing directory: No such "
-             "file or directory\n",
+             "file or directory: \"{root}\" exists, but not \"{root}/gone\"\n",
              "openvr_api: entry 3 \"{runtime}\" exists: remove the entries before it, or "
              "register that runtime again",
              "openvr_api: entry 4 is a number, not a path",
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt,
                   {"openvr_api: entry 2 \"relative\" is not an absolute path, so it is refused: "
                    "it would depend on the working directory"},
-                  {"exists"}},
+                  {"exists: remove", "exists too"}},
         TraceCase{"OnlyTheFirstFewAreLookedAt",
                   R"({"runtime": ["{root}/missing", "a", "b", "c", "d", "e", "f", "g", "h",
                                   "{runtime}", "{runtime}"]})",
@@ -431,10 +431,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\r\n  \"runtime\": [\"{root}/J\xfcrgen\"]\r\n}",
                   std::nullopt,
                   {kNotJson + "line 2, column ",
-                   "): the file is not UTF-8: byte 0xfc is not part of a UTF-8 character; a "
-                   "legacy code page may have written it (Windows PowerShell 5.1's Set-Content "
-                   "writes one): save the file again as UTF-8"},
-                  {}},
+                   "): the file is not UTF-8: byte 0xfc is not part of a UTF-8 character, but the "
+                   "file must be UTF-8: iconv -f <its encoding> -t UTF-8 converts it\n"},
+                  {"PowerShell"}},
         TraceCase{"LegacyCodePageAtAKnownPlace",
                   "{\"runtime\": [\"/opt/J\xfcrgen\"]}",
                   std::nullopt,
@@ -452,5 +451,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {kNotJson + "line 1, column "},
                   {"not UTF-8"}}),
     CaseName());
+
+// A runtime path that does not exist: where it gives out, and what that says of the cause.
+INSTANTIATE_TEST_SUITE_P(
+    MissingRuntimes, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"WhereThePathGivesOut",
+                  R"({"runtime": ["{runtime}/old/bin/runtime"]})",
+                  std::nullopt,
+                  {"openvr_api: the runtime path \"{runtime}/old/bin/runtime\" is not an existing "
+                   "directory: No such file or directory: \"{runtime}\" exists, but not "
+                   "\"{runtime}/old\"; the runtime may have moved or been uninstalled since it "
+                   "registered: register it again, or name its folder with "
+                   "VR_OVERRIDE=<folder>\n"},
+                  {}},
+        // Only a missing part is looked for: a refusal of another kind says nothing of parts.
+        TraceCase{"NotAFolderSaysNothingOfParts",
+                  R"({"runtime": ["{root}/config/openvr/openvrpaths.vrpath"]})",
+                  std::nullopt,
+                  {"is a regular file, not a directory, so it is refused\n"},
+                  {"exists, but not"}}),
+    CaseName());
+
+class MachineFoldersTest : public DiscoveryFixture, public testing::Test {
+ protected:
+  // The trace of a registry that names path.
+  std::string TraceNaming(const std::string& path) {
+    WriteRegistry(config_home(), RegistryNaming(path));
+    return Ask().trace;
+  }
+};
+
+// A runtime on a removable drive whose folder under /mnt, where drives are mounted, is not there:
+// the drive may not be mounted, rather than the runtime moved.
+TEST_F(MachineFoldersTest, AMissingDriveFolderMayBeADriveNotMounted) {
+  if (!std::filesystem::is_directory("/mnt")) {
+    GTEST_SKIP() << "this machine has no /mnt";
+  }
+  const std::string drive = "/mnt/" + root().filename().string();
+  ExpectContains(TraceNaming(drive + "/vr/runtime"),
+                 "No such file or directory: \"/mnt\" exists, but not \"" + drive +
+                     "\"; the drive may not be mounted: mount it, or register the runtime again "
+                     "where it is now, or name its folder with VR_OVERRIDE=<folder>\n");
+}
+
+// A registry written inside a container names the machine's folders below /run/host, which does
+// not exist outside one.
+TEST_F(MachineFoldersTest, APathBelowTheContainersHostIsNamedWithoutIt) {
+  if (std::filesystem::exists("/run/host")) {
+    GTEST_SKIP() << "this process runs in a container, where /run/host exists";
+  }
+  ExpectContains(TraceNaming("/run/host" + runtime().string()),
+                 "; /run/host is how a container sees this machine, and outside one it does not "
+                 "exist: without it the path is \"" +
+                     runtime().string() +
+                     "\", an existing folder: register that path, or name it with "
+                     "VR_OVERRIDE=<folder>\n");
+}
 
 }  // namespace

@@ -308,6 +308,14 @@ case "$case_name" in
     trace_reason '{ "runtime": [ "/opt/vr\nruntime" ] }' \
       'the runtime path "/opt/vr\nruntime" holds a line break at byte 7, so it is refused: the answer must be one line'$'\r'
     trace_reason '' 'the registry file is empty: register the runtime again, or delete the file'
+    # Windows-1252, as Windows PowerShell 5.1's Set-Content writes it: Windows' advice.
+    trace_reason $'{ "runtime": [ "C:\\\\J\xfcrgen" ] }' \
+      'the registry file is not valid JSON: line 1, column 22 (offset 21): the file is not UTF-8: byte 0xfc is not part of a UTF-8 character; a legacy code page may have written it (Windows PowerShell 5.1'"'"'s Set-Content writes one): save the file again as UTF-8'$'\r'
+    # A drive that is not there, and a share that may not be connected, which is not looked at.
+    trace_reason '{ "runtime": [ "Q:\\VR\\Runtime" ] }' \
+      'the runtime path "Q:\\VR\\Runtime" is not an existing directory: Path not found: the drive "Q:\\" does not exist; the drive may not be mounted: mount it, or register the runtime again where it is now, or name its folder with VR_OVERRIDE=<folder>'$'\r'
+    trace_reason '{ "runtime": [ "\\\\nowhere\\share\\VR" ] }' \
+      'the runtime path "\\\\nowhere\\share\\VR" is not an existing directory: Path not found; the share may not be connected: connect it, or register the runtime again where it is now, or name its folder with VR_OVERRIDE=<folder>'$'\r'
     # Nothing expands environment variables in the registry.
     trace_reason '{ "runtime": [ "%ProgramFiles%\\VR\\Runtime" ] }' \
       'the runtime path "%ProgramFiles%\\VR\\Runtime" is not an absolute path, so it is refused: %ProgramFiles% is not expanded, as nothing expands environment variables in the registry: write the folder itself'$'\r'
@@ -325,6 +333,22 @@ case "$case_name" in
     expect_in_stderr 'openvr_api: registry file: "C:\\VR data\\openvr\\openvrpaths.vrpath"'$'\r'
     OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA=C:/VR data/' "\"$tool_windows\""
     expect_in_stderr 'openvr_api: registry file: "C:/VR data/openvr\\openvrpaths.vrpath"'$'\r'
+    ;;
+  app-container)
+    # A packaged program in an app container has local application data of its own, under its
+    # package's folder, where the user's registry is not.
+    tool_windows=$(windows_path "$TOOL")
+    # (Not below the profile, whose name a batch file would read in another code page.)
+    container='C:\Data\Packages\Example.Launcher_1a2b3c4d5e6f7\AC'
+    quoted_container=${container//\\/\\\\}
+    OPENVR_API_DEBUG=1 run_in_cmd "set LOCALAPPDATA=$container" "\"$tool_windows\""
+    expect_status 1
+    expect_in_stderr "openvr_api: the program runs in an app container, whose local application data is its own, of the package Example.Launcher_1a2b3c4d5e6f7: the user's registry is not read there; put a registry in \"$quoted_container\\\\openvr\\\\openvrpaths.vrpath\", or name the runtime with VR_OVERRIDE=<folder>"$'\r'
+    expect_not_in_stderr "has registered"
+    # Nothing registered, and no other registry to name.
+    rm -rf "$(dirname "$registry")"
+    OPENVR_API_DEBUG=1 run "$TOOL"
+    expect_in_stderr "openvr_api: the registry's folder \"C:\\\\users\\\\$USER\\\\AppData\\\\Local\\\\openvr\" does not exist either, so no runtime has registered for this user: starting the runtime once registers it, and meanwhile VR_OVERRIDE=<folder> names one"$'\r'
     ;;
   other-registries)
     # other_registry <registry to make, or ""> <what the trace must say>...: with the prefix's

@@ -173,6 +173,11 @@ std::optional<std::string> LinkTarget(const std::string& path);
 // that this user may not search (on Linux; a Windows user needs no right to pass through one).
 std::optional<std::string> UnsearchableFolderOnTheWay(const std::string& path, SystemError error);
 
+// Whether path names a place on a network (\\server\share\... on Windows), or error, met on
+// the way to it, says that the network or the device did not answer: looking there again may
+// wait for a timeout.
+bool OnANetwork(std::string_view path, SystemError error);
+
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> FolderNames(const std::string& folder);
 

@@ -3,6 +3,7 @@
 #ifndef OPENVR_API_TRACE_H
 #define OPENVR_API_TRACE_H
 
+#include <cstddef>
 #include <string>
 
 #include "trace/text.h"
@@ -18,6 +19,9 @@ class Trace {
   // Whether lines are written: a caller may skip work that only the trace needs.
   bool IsOn() const { return enabled_; }
 
+  // How many lines the trace has made so far, written or dropped: whether a step said anything.
+  std::size_t LineCount() const { return lines_; }
+
   // Writes one line made of the pieces, as Words makes it. With the trace off nothing is
   // formatted; a line that cannot be made or written is dropped, so that tracing never changes
   // what the library answers.
@@ -26,6 +30,7 @@ class Trace {
     if (!enabled_) {
       return;
     }
+    ++lines_;
     try {
       Emit(Words("openvr_api: ", pieces...));
     } catch (...) {
@@ -39,6 +44,7 @@ class Trace {
   static void Emit(std::string line) noexcept;
 
   bool enabled_;
+  mutable std::size_t lines_ = 0;
 };
 
 }  // namespace openvr_api

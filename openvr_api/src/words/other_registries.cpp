@@ -57,6 +57,23 @@ std::vector<RegistryRead> TraceOwnRegistries(
   return reads;
 }
 
+void TraceNothingRegistered(const std::string& registry_path, const RegistryRead& read,
+                            const Trace& trace) {
+  if (read.file.result != platform::FileRead::Result::kMissing) {
+    return;
+  }
+  const std::string folder = registry_path.substr(0, registry_path.rfind(platform::kPathSeparator));
+  const std::string config_folder = folder.substr(0, folder.rfind(platform::kPathSeparator));
+  if (platform::TypeOfPath(folder).type) {
+    return;
+  }
+  trace.Line(platform::TypeOfPath(config_folder).type
+                 ? Words("the registry's folder ", Quoted{folder})
+                 : Words("the configuration folder ", Quoted{config_folder}),
+             " does not exist either, so no runtime has registered for this user: starting the "
+             "runtime once registers it, and meanwhile VR_OVERRIDE=<folder> names one");
+}
+
 void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {
   if (platform::TypeOfPath(registry_path).type) {
     return;

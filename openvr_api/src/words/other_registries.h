@@ -59,6 +59,12 @@ std::vector<RegistryRead> TraceOwnRegistries(
     std::span<const OwnRegistry> found, const OwnRegistryWords& words, const Trace& trace,
     const std::function<bool(const RegistryRead&)>& named = nullptr);
 
+// When the registry at registry_path does not exist and its folder (openvr), or the configuration
+// folder, does not exist either: no runtime has registered for this user. For the last word, when
+// no other registry was named.
+void TraceNothingRegistered(const std::string& registry_path, const RegistryRead& read,
+                            const Trace& trace);
+
 // When the registry at registry_path does not exist, but its folder holds a file of a close name,
 // names that file and says to rename it: the name with .txt added, as an editor saves it while
 // file extensions are hidden; openvrpaths.json; or, where names have letter case, the name in

@@ -77,8 +77,9 @@ struct SandboxedRegistries {
 // Flatpak keeps there for an application that persists it.
 constexpr std::array<std::string_view, 2> kFlatpakRegistries{"/config/openvr/openvrpaths.vrpath",
                                                              "/.config/openvr/openvrpaths.vrpath"};
-constexpr std::array<std::string_view, 1> kSnapRegistries{
-    "/current/.config/openvr/openvrpaths.vrpath"};
+// A snap's configuration of the current version, and the one it shares among versions.
+constexpr std::array<std::string_view, 2> kSnapRegistries{
+    "/current/.config/openvr/openvrpaths.vrpath", "/common/.config/openvr/openvrpaths.vrpath"};
 constexpr std::array<SandboxedRegistries, 2> kSandboxedRegistries{{
     {"Flatpak application ", "/.var/app/", kFlatpakRegistries},
     {"snap ", "/snap/", kSnapRegistries},
@@ -220,6 +221,7 @@ void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& 
     }
     return;
   }
+  const std::size_t said = trace.LineCount();
   TraceNearMissNames(registry_path, trace);
   if (sandbox.kind != Sandbox::Kind::kNone) {
     TraceInsideSandbox(sandbox, read, trace);
@@ -234,6 +236,9 @@ void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& 
     TraceSandboxedApplications(RegistriesOfSandboxedApplications(*home), registry_path, trace);
   }
   TraceInvokingUser(registry_path, trace);
+  if (trace.LineCount() == said) {
+    TraceNothingRegistered(registry_path, read, trace);
+  }
 }
 
 }  // namespace openvr_api

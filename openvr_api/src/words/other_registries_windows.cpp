@@ -24,6 +24,28 @@ std::string ConfigFolderOf(const std::string& registry_path) {
   return registry_path.substr(0, registry_path.size() - kBelow.size());
 }
 
+// A packaged program in an app container has local application data of its own,
+// ...\Packages\<package>\AC, where the user's registry is not.
+void TraceAppContainer(const std::string& registry_path, const Trace& trace) {
+  const std::string config_folder = ConfigFolderOf(registry_path);
+  std::string_view folder = config_folder;
+  std::array<std::string_view, 3> last{};  // AC, the package, Packages
+  for (std::string_view& name : last) {
+    folder = folder.substr(0, folder.find_last_not_of("\\/") + 1);
+    const std::size_t separator = folder.find_last_of("\\/");
+    name = folder.substr(separator == std::string_view::npos ? 0 : separator + 1);
+    folder.remove_suffix(name.size());
+  }
+  if (!SameButForCase(last[0], "AC") || !SameButForCase(last[2], "Packages") || last[1].empty()) {
+    return;
+  }
+  trace.Line(
+      "the program runs in an app container, whose local application data is its own, "
+      "of the package ",
+      Escaped{last[1]}, ": the user's registry is not read there; put a registry in ",
+      Quoted{registry_path}, ", or name the runtime with VR_OVERRIDE=<folder>");
+}
+
 // A registry in the roaming application data, which is never read.
 void TraceRoamingRegistry(const std::string& registry_path, const Trace& trace) {
   const std::optional<std::string> roaming = platform::RoamingFolder();
@@ -130,17 +152,22 @@ void TraceWineUser(const std::string& registry_path, const Trace& trace) {
 
 }  // namespace
 
-void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& /*read*/,
+void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& read,
                           const std::optional<std::string>& runtime, const Sandbox& /*sandbox*/,
                           const Trace& trace) {
   if (!trace.IsOn() || runtime) {
     return;
   }
+  const std::size_t said = trace.LineCount();
+  TraceAppContainer(registry_path, trace);
   TraceNearMissNames(registry_path, trace);
   TraceRoamingRegistry(registry_path, trace);
   TracePackagedApplications(registry_path, trace);
   TraceOtherAccounts(registry_path, trace);
   TraceWineUser(registry_path, trace);
+  if (trace.LineCount() == said) {
+    TraceNothingRegistered(registry_path, read, trace);
+  }
 }
 
 }  // namespace openvr_api

@@ -107,20 +107,119 @@ std::string_view EscapeInPath(std::string_view path) {
 }
 
 // Why the system found no folder at path, and what mends it.
+// The deepest part of an absolute path that exists, and the first that does not; existing is
+// empty when not even the path's root exists (a drive that is not there), missing when every part
+// does. Looks at each part, from the root down.
+struct FirstMissingPart {
+  std::string existing;
+  std::string missing;
+};
+
+FirstMissingPart FirstMissingPartOf(const std::string& path) {
+  const auto separator_at = [&path](std::size_t at) {
+    return at < path.size() && platform::IsPathSeparator(path[at]);
+  };
+  std::size_t end = 0;
+  while (end < path.size() && !separator_at(end)) {
+    ++end;
+  }
+  FirstMissingPart parts;
+  for (std::string part = path.substr(0, end + 1);; part = path.substr(0, end)) {
+    if (!platform::TypeOfPath(part).type) {
+      parts.missing = std::move(part);
+      return parts;
+    }
+    parts.existing = std::move(part);
+    while (separator_at(end)) {
+      ++end;
+    }
+    if (end >= path.size()) {
+      return parts;
+    }
+    while (end < path.size() && !separator_at(end)) {
+      ++end;
+    }
+  }
+}
+
+// Whether a folder is where Linux systems mount removable drives, one folder for each drive:
+// /media and /mnt, /media/<user> and /run/media/<user>.
+bool HoldsRemovableDrives(std::string_view folder) {
+  const auto one_below = [folder](std::string_view above) {
+    return folder.starts_with(above) && folder.size() > above.size() &&
+           folder.find('/', above.size()) == std::string_view::npos;
+  };
+  return folder == "/media" || folder == "/mnt" || one_below("/media/") || one_below("/run/media/");
+}
+
+// How a container names this machine's root: a path below it exists only inside the container.
+constexpr std::string_view kContainersHost = "/run/host";
+
+// The path without the container's view of this machine before it, when it names an existing
+// folder outside one; "" otherwise.
+std::string OutsideTheContainer(const std::string& path) {
+  if (platform::kWindows || !path.starts_with(Words(kContainersHost, "/")) ||
+      platform::TypeOfPath(std::string(kContainersHost)).type) {
+    return "";
+  }
+  const std::string outside = path.substr(kContainersHost.size());
+  return platform::IsDirectory(outside) ? outside : "";
+}
+
+// What mends a path that names a drive or share not there: naming the folder where it is now.
+std::string_view WhereItIsNow(PathSource source) {
+  return source == PathSource::kOverride
+             ? "correct VR_OVERRIDE, or unset it so that the registry is read"
+             : "register the runtime again where it is now, or name its folder with "
+               "VR_OVERRIDE=<folder>";
+}
+
+// Why the system found nothing at path, where the path gave out, and what mends it. A network
+// path is not looked at again: each look may wait for a timeout.
 std::string NotFound(const std::string& path, const platform::PathType& found, PathSource source) {
   std::string missing = "is not an existing directory: " + ErrorOnTheWayInWords(path, found.error);
   if (const std::string_view variable = VariableIn(path); !variable.empty()) {
-    Append(missing, Words("; ", NotExpanded(variable, source)));
-  } else if (found.missing && source == PathSource::kRegistry) {
-    Append(missing,
-           "; the runtime may have moved or been uninstalled since it registered: register it "
-           "again, or name its folder with VR_OVERRIDE=<folder>");
-  } else if (found.missing && source == PathSource::kOverride) {
-    Append(missing,
-           "; VR_OVERRIDE must name the runtime's folder: correct it, or unset it so "
-           "that the registry is read");
+    return Words(missing, "; ", NotExpanded(variable, source));
   }
-  return missing;
+  if (platform::OnANetwork(path, found.error)) {
+    return source == PathSource::kLaterEntry
+               ? missing
+               : Words(missing, "; the share may not be connected: connect it, or ",
+                       WhereItIsNow(source));
+  }
+  if (!found.missing) {
+    return missing;
+  }
+  if (const std::string outside = OutsideTheContainer(path); !outside.empty()) {
+    return Words(missing, "; ", kContainersHost,
+                 " is how a container sees this machine, and outside one it does not exist: "
+                 "without it the path is ",
+                 Quoted{outside},
+                 ", an existing folder: register that path, or name it with "
+                 "VR_OVERRIDE=<folder>");
+  }
+  const FirstMissingPart parts = FirstMissingPartOf(path);
+  if (!parts.missing.empty()) {
+    Append(missing,
+           parts.existing.empty()
+               ? Words(": the drive ", Quoted{parts.missing}, " does not exist")
+               : Words(": ", Quoted{parts.existing}, " exists, but not ", Quoted{parts.missing}));
+  }
+  const bool drive =
+      !parts.missing.empty() &&
+      (platform::kWindows ? parts.existing.empty() : HoldsRemovableDrives(parts.existing));
+  if (source == PathSource::kLaterEntry) {
+    return missing;
+  }
+  if (drive) {
+    return Words(missing, "; the drive may not be mounted: mount it, or ", WhereItIsNow(source));
+  }
+  return Words(missing, source == PathSource::kRegistry
+                            ? "; the runtime may have moved or been uninstalled since it "
+                              "registered: register it again, or name its folder with "
+                              "VR_OVERRIDE=<folder>"
+                            : "; VR_OVERRIDE must name the runtime's folder: correct it, or unset "
+                              "it so that the registry is read");
 }
 
 std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& refusal,

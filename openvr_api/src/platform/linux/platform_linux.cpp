@@ -386,6 +386,9 @@ std::optional<std::string> UnsearchableFolderOnTheWay(const std::string& path, S
   return std::nullopt;
 }
 
+// A Linux path does not say where a file system lies, and its errors do not tell a network apart.
+bool OnANetwork(std::string_view /*path*/, SystemError /*error*/) { return false; }
+
 std::vector<std::string> FolderNames(const std::string& folder) {
   dirent** entries = nullptr;
   const int count = ::scandir(folder.c_str(), &entries, nullptr, nullptr);

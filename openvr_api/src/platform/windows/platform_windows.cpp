@@ -390,6 +390,23 @@ std::optional<std::string> UnsearchableFolderOnTheWay(const std::string& /*path*
   return std::nullopt;
 }
 
+// \\server\share\..., or \\?\UNC\server\share\...; not a local device's \\.\ or \\?\ path.
+bool OnANetwork(std::string_view path, SystemError error) {
+  switch (error.code) {
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_NOT_READY:
+      return true;
+    default:
+      break;
+  }
+  return path.starts_with(R"(\\?\UNC\)") ||
+         (path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]) &&
+          path[2] != '?' && path[2] != '.');
+}
+
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
   const std::optional<std::wstring> pattern = ExtendedLengthPath(folder + "\\*");
