@@ -132,7 +132,9 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
     trace.Line(ExposureInWords(*read.file.warning));
   }
   if (read.file.result != Result::kRead) {
-    TraceUnread(read.file, path, trace);
+    if (trace.IsOn()) {
+      TraceUnread(read.file, path, trace);
+    }
     return std::nullopt;
   }
   const RegistryText& text = read.text;

@@ -208,10 +208,17 @@ TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
        "/.var/app/org.example.Launcher/.config/openvr", "/snap", ".flatpak-info",
        home() + "/.openvr", home() + "/.config/openvr/openvrpaths.vrpath"});
   EXPECT_EQ(silent.find("/etc/passwd"), std::string::npos) << "looked at:\n" << silent;
+  // Nothing registered anywhere: whether the registry is a broken link, and whether the
+  // configuration folder exists.
+  std::filesystem::create_directories(root() + "/bare");
+  ExpectLookedAtOnlyWhenTraced(
+      root() + "/bare.log", {{"HOME", root() + "/bare"}, {"XDG_CONFIG_HOME", root() + "/nothing"}},
+      1, {"readlinkat(AT_FDCWD, \"" + root() + "/nothing/openvr/", root() + "/nothing\""});
 }
 
-// A runtime in a Flatpak application's version that an update removed, and a registry that
-// names a runtime, which sandboxed launchers' registries are compared with on the trace.
+// A runtime in a Flatpak application's version that an update removed, a registry that names a
+// runtime, which sandboxed launchers' registries are compared with on the trace, and runtime
+// paths that do not exist.
 TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRuntime) {
   SKIP_WITHOUT_STRACE();
   const std::string deployment = root() + "/flatpak/app/org.example.Launcher/x86_64/stable/";
@@ -223,6 +230,18 @@ TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRuntime) {
                                {"/stable/active/files/vr/runtime"});
   ExpectLookedAtOnlyWhenTraced(root() + "/found.log", {{"HOME", home()}}, 0,
                                {"/.var/app/org.example.Launcher/.config/openvr", ".flatpak-info"});
+  // Where a missing runtime path gives out, and whether a container's view of this machine is
+  // there.
+  WriteFile(root() + "/missing/openvr/openvrpaths.vrpath",
+            R"({ "runtime": [ ")" + root() + R"(/gone/vr/runtime" ] })");
+  ExpectLookedAtOnlyWhenTraced(root() + "/missing.log",
+                               {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/missing"}}, 1,
+                               {"\"" + root() + "/gone\""});
+  WriteFile(root() + "/container/openvr/openvrpaths.vrpath",
+            R"({ "runtime": [ "/run/host)" + runtime() + R"(" ] })");
+  ExpectLookedAtOnlyWhenTraced(root() + "/container.log",
+                               {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/container"}}, 1,
+                               {"\"/run/host\""});
 }
 
 }  // namespace
