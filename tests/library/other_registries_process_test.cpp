@@ -127,6 +127,37 @@ TEST_F(OtherRegistriesProcessTest, FlatpakWithTheUsersRegistryButNotTheRuntime) 
 
 // Root's own registry is read, as sudo, pkexec and doas set HOME to root's; the user who ran the
 // command is found in the password database, here one that only the sandbox sees.
+// A drive's own folder under /mnt, where the system mounts it, stays there while the drive is
+// away: left empty, it says that the drive may not be mounted; holding anything, that the runtime
+// moved. The folder is made in a mount namespace of bubblewrap's, on a /mnt of its own.
+TEST_F(OtherRegistriesProcessTest, AnEmptyDriveFolderMayBeADriveNotMounted) {
+  SKIP_WITHOUT_BUBBLEWRAP();
+  WriteFile(root() + "/drive/openvr/openvrpaths.vrpath",
+            R"({ "runtime": [ "/mnt/card/vr/runtime" ] })");
+  const struct {
+    std::vector<std::string> drive_folder;
+    std::string advice;
+  } cases[] = {
+      {{"--dir", "/mnt/card"}, "; the drive may not be mounted: mount it, or register the runtime"},
+      {{"--dir", "/mnt/card/games"}, "; the runtime may have moved or been uninstalled"},
+  };
+  for (const auto& [drive_folder, advice] : cases) {
+    std::vector<std::string> wrapper = {"bwrap", "--dev-bind", "/", "/", "--tmpfs", "/mnt"};
+    wrapper.insert(wrapper.end(), drive_folder.begin(), drive_folder.end());
+    const ProcessResult result =
+        RunProcess(PRINT_RUNTIME_PATH, {.wrapper = wrapper,
+                                        .environment = {
+                                            {"HOME", home()},
+                                            {"XDG_CONFIG_HOME", root() + "/drive"},
+                                            {"OPENVR_API_DEBUG", "1"},
+                                        }});
+    EXPECT_EQ(result.exit_status, 1);
+    ExpectContains(
+        result.standard_error,
+        "No such file or directory: \"/mnt/card\" exists, but not \"/mnt/card/vr\"" + advice);
+  }
+}
+
 TEST_F(OtherRegistriesProcessTest, StartedThroughSudoPkexecOrDoas) {
   SKIP_WITHOUT_BUBBLEWRAP();
   if (::geteuid() != 0) {

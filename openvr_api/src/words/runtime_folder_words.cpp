@@ -106,7 +106,6 @@ std::string_view EscapeInPath(std::string_view path) {
   return control == std::string_view::npos ? "" : kEscapes.at(kControls.find(path[control]));
 }
 
-// Why the system found no folder at path, and what mends it.
 // The deepest part of an absolute path that exists, and the first that does not; existing is
 // empty when not even the path's root exists (a drive that is not there), missing when every part
 // does. Looks at each part, from the root down.
@@ -150,6 +149,16 @@ bool HoldsRemovableDrives(std::string_view folder) {
            folder.find('/', above.size()) == std::string_view::npos;
   };
   return folder == "/media" || folder == "/mnt" || one_below("/media/") || one_below("/run/media/");
+}
+
+// Whether the deepest existing folder of a missing path says that a drive is not mounted: it
+// holds the drives' own folders, or it is one of those, left empty while its drive is away.
+bool DriveNotMounted(const std::string& existing) {
+  const std::size_t separator = existing.rfind('/');
+  return HoldsRemovableDrives(existing) ||
+         (separator != std::string::npos &&
+          HoldsRemovableDrives(std::string_view(existing).substr(0, separator)) &&
+          platform::FolderNames(existing).empty());
 }
 
 // How a container names this machine's root: a path below it exists only inside the container.
@@ -205,13 +214,11 @@ std::string NotFound(const std::string& path, const platform::PathType& found, P
                ? Words(": the drive ", Quoted{parts.missing}, " does not exist")
                : Words(": ", Quoted{parts.existing}, " exists, but not ", Quoted{parts.missing}));
   }
-  const bool drive =
-      !parts.missing.empty() &&
-      (platform::kWindows ? parts.existing.empty() : HoldsRemovableDrives(parts.existing));
   if (source == PathSource::kLaterEntry) {
     return missing;
   }
-  if (drive) {
+  if (!parts.missing.empty() &&
+      (platform::kWindows ? parts.existing.empty() : DriveNotMounted(parts.existing))) {
     return Words(missing, "; the drive may not be mounted: mount it, or ", WhereItIsNow(source));
   }
   return Words(missing, source == PathSource::kRegistry
