@@ -1,6 +1,9 @@
 #include "words/runtime_folder_words.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "trace/kept_quotes.h"
 #include "trace/text.h"
@@ -241,8 +244,10 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
     case Kind::kNul:
       return Words("holds a NUL character at byte ", refusal.position, ", so it is refused");
     case Kind::kNotAbsolute:
-      return SpacesAtTheEnds(path).value_or(
-          Words("is not an absolute path, so it is refused: ", WhyNotAbsolute(path, source)));
+      if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
+        return std::move(*spaces);
+      }
+      return Words("is not an absolute path, so it is refused: ", WhyNotAbsolute(path, source));
     case Kind::kTrimmedBySystem:
       return Words(path.back() == ' ' ? "ends in a space" : "ends in a dot",
                    ", so it is refused: Windows would find the folder without it, but open "
@@ -256,7 +261,11 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
     case Kind::kNotFound:
       break;
   }
-  return SpacesAtTheEnds(path).value_or(NotFound(path, refusal.found, source));
+  // Spaces at the ends explain it without looking at the file system.
+  if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
+    return std::move(*spaces);
+  }
+  return NotFound(path, refusal.found, source);
 }
 
 }  // namespace
