@@ -56,14 +56,14 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       break;
     case Result::kUnreadable:
       if (file.search_denied) {
-        trace.Line("the registry file cannot be read: ", file.error,
-                   ": this user may not search the folder ", Quoted{file.failed_at},
-                   " (no x permission)");
+        trace.Line("the registry file cannot be read: ",
+                   SearchDeniedInWords(file.error, file.failed_at));
       } else if (!file.failed_at.empty()) {
         trace.Line("the registry file cannot be read: ", file.error, ", at ",
                    Quoted{file.failed_at}, " on its path");
       } else {
-        trace.Line("the registry file cannot be read: ", ErrorOnTheWayInWords(path, file.error));
+        // The walk went through every folder on the way: the file itself is what failed.
+        trace.Line("the registry file cannot be read: ", file.error);
       }
       break;
     case Result::kTooLarge:

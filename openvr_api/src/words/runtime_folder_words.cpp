@@ -270,10 +270,14 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
 
 }  // namespace
 
+std::string SearchDeniedInWords(platform::SystemError error, const std::string& folder) {
+  return Words(error, ": this user may not search the folder ", Quoted{folder},
+               " (no x permission)");
+}
+
 std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error) {
   if (const std::optional<std::string> folder = platform::UnsearchableFolderOnTheWay(path, error)) {
-    return Words(error, ": this user may not search the folder ", Quoted{*folder},
-                 " (no x permission)");
+    return SearchDeniedInWords(error, *folder);
   }
   return Words(error);
 }

@@ -14,6 +14,9 @@ namespace openvr_api {
 // first folder on the way that this user may not search.
 std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error);
 
+// The error, and that this user may not search folder (no x permission), which it comes from.
+std::string SearchDeniedInWords(platform::SystemError error, const std::string& folder);
+
 // Where a runtime path came from: the advice for a refused one depends on it. The registry's later
 // entries get none of their own: the first one's covers them.
 enum class PathSource { kOverride, kRegistry, kLaterEntry };
