@@ -128,7 +128,7 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
 // The runtime that the registry at path, as read, names first, or why there is none.
 std::optional<std::string> RegisteredRuntime(const std::string& path, const RegistryRead& read,
                                              const Trace& trace) {
-  if (read.file.warning) {
+  if (read.file.warning && trace.IsOn()) {
     trace.Line(ExposureInWords(*read.file.warning));
   }
   if (read.file.result != Result::kRead) {
@@ -138,11 +138,14 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
     return std::nullopt;
   }
   const RegistryText& text = read.text;
-  if (text.overridden_keys > 0) {
+  if (text.overridden_keys > 0 && trace.IsOn()) {
     trace.Line(OverriddenKeysInWords(text));
   }
   if (text.problem != RegistryProblem::kNone) {
-    trace.Line(RegistryProblemInWords(text, read.file.contents));
+    // Worded only for the trace: a registry that is not JSON is decoded again to say where.
+    if (trace.IsOn()) {
+      trace.Line(RegistryProblemInWords(text, read.file.contents));
+    }
     TraceLaterEntries(text, /*first_used=*/false, trace);
     return std::nullopt;
   }
