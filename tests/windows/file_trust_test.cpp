@@ -18,6 +18,7 @@
 
 #include "platform/windows/access_entries_windows.h"
 #include "platform/windows/file_trust_windows.h"
+#include "platform/windows/path_walk_windows.h"
 #include "platform/windows/sid_kinds_windows.h"
 #include "words/trust_words.h"
 
@@ -29,6 +30,7 @@ using openvr_api::platform::FileTrust;
 using openvr_api::platform::JudgeRegistry;
 using openvr_api::platform::SecuredObject;
 using openvr_api::platform::SystemError;
+using openvr_api::platform::TrustOfWalk;
 
 const std::wstring kUser = L"S-1-5-21-1-2-3-1001";
 const std::wstring kOtherUser = L"S-1-5-21-1-2-3-1002";
@@ -613,6 +615,26 @@ bool Passes(const Case& test, PSID user) {
   return Expect(test.name, "warning", test.warning, words(trust.warning)) && distrust;
 }
 
+// A registry that the walk reached is refused when the process's user and groups could not be
+// read: nobody's rights can be told from the user's then.
+bool RefusedWithoutTheUser() {
+  wchar_t temporary[MAX_PATH];
+  const DWORD length = ::GetTempPathW(MAX_PATH, temporary);
+  const std::wstring registry = std::wstring(temporary, length) + L"file_trust_test.vrpath";
+  ::CloseHandle(::CreateFileW(registry.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  const FileTrust trust =
+      TrustOfWalk(openvr_api::platform::WalkPath(LR"(\\?\)" + registry,
+                                                 openvr_api::platform::SystemOpener(std::nullopt)),
+                  std::nullopt, SystemError{ERROR_ACCESS_DENIED});
+  ::DeleteFileW(registry.c_str());
+  return Expect("no user and groups", "distrust",
+                "it cannot be judged: this program's user and groups could not be read (Access "
+                "denied), so who else may change it is unknown: name the runtime with "
+                "VR_OVERRIDE=<folder>",
+                trust.refusal ? openvr_api::ExposureInWords(*trust.refusal) : "");
+}
+
 }  // namespace
 
 int main() {
@@ -631,5 +653,6 @@ int main() {
                     BroadGroupMayChangeFolder(made->descriptor, {.user = user}) ? "yes" : "no") &&
              passed;
   }
+  passed = RefusedWithoutTheUser() && passed;
   return passed ? 0 : 1;
 }

@@ -65,6 +65,7 @@ struct Exposure {
     kEntries,         // Windows: the access list lets who change it (rights, source)
     kNoAccessList,    // Windows: a NULL DACL lets Everyone do anything
     kUnreadable,      // Windows: its owner and access list could not be read (error)
+    kUserUnknown,     // Windows: this process's user and groups could not be read (error)
     kOwner,           // who owns it
     kPlanted,         // Windows: who owns it, in a folder where a group of many users may add it
   };
@@ -94,7 +95,7 @@ struct Exposure {
   unsigned rights = 0;   // kEntries: Right bits
   EntrySource source{};  // kEntries; kPlanted: of the planter's entries on the folder
   bool drive_keeps_permissions = true;  // kNoAccessList: false on a FAT or exFAT drive
-  SystemError error{};                  // kUnreadable
+  SystemError error{};                  // kUnreadable, kUserUnknown
   std::string folder{};                 // kPlanted: the folder where it could have been added
   Party planter{Party::Kind::kSid};     // kPlanted: who may add it there
   Kind planting = Kind::kEntries;       // kPlanted: how the planter may: kEntries, kOwner, ...

@@ -167,6 +167,9 @@ std::string What(const Exposure& exposure) {
     case Kind::kUnreadable:
       return Words("cannot be looked at: its owner and permissions could not be read (",
                    exposure.error, "), so who else may change it is unknown");
+    case Kind::kUserUnknown:
+      return Words("cannot be judged: this program's user and groups could not be read (",
+                   exposure.error, "), so who else may change it is unknown");
     case Kind::kPlanted:
       return Words(
           "is owned by ", who, " in the folder ", Quoted{exposure.folder}, ", where ",
@@ -247,6 +250,8 @@ std::string WindowsRemedy(const Exposure& exposure) {
                                          "that"));
     case Kind::kPlanted:
       return Words("if it is yours, ", set_owner, " mends that");
+    case Kind::kUserUnknown:
+      return "name the runtime with VR_OVERRIDE=<folder>";
     default:
       break;
   }

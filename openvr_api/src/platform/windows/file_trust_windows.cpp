@@ -318,10 +318,16 @@ bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& acco
   return Examine(folder, kFolderChange, accounts).broad.has_value();
 }
 
-FileTrust TrustOfWalk(const PathWalk& walk) {
-  const std::optional<ProcessToken> token = ProcessToken::Read();
-  if (!token || !walk.reached) {
+FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accounts,
+                      SystemError no_accounts) {
+  if (!walk.reached) {
     return {};
+  }
+  if (!accounts) {
+    return {.refusal = Exposure{.kind = Exposure::Kind::kUserUnknown,
+                                .place = Exposure::Place::kRegistry,
+                                .path = PathAsWritten(walk.objects.back().path),
+                                .error = no_accounts}};
   }
   // The file first, then the folders and links the other way round from how they were met.
   const std::size_t count = walk.objects.size();
@@ -347,11 +353,12 @@ FileTrust TrustOfWalk(const PathWalk& walk) {
          .drive_keeps_permissions = descriptor == nullptr || DaclOf(descriptor) != nullptr ||
                                     DriveKeepsPermissions(walked.handle.get())});
   }
-  return JudgeRegistry(objects, token->accounts());
+  return JudgeRegistry(objects, *accounts);
 }
 
 bool BroadGroupMayChangeOpenFolder(HANDLE folder) {
-  const std::optional<ProcessToken> token = ProcessToken::Read();
+  SystemError no_token{};
+  const std::optional<ProcessToken> token = ProcessToken::Read(no_token);
   SystemError unreadable{};
   const UniqueDescriptor descriptor = DescriptorOf(folder, unreadable);
   return token && descriptor && BroadGroupMayChangeFolder(descriptor.get(), token->accounts());

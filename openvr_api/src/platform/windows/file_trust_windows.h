@@ -52,8 +52,11 @@ FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& 
 // entries), delete or re-permission it, or owns it.
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts);
 
-// The rule on a registry that walk reached, with the process's user and groups.
-FileTrust TrustOfWalk(const PathWalk& walk);
+// The rule on a registry that walk reached, for the process's user and groups; refused when those
+// could not be read (nullopt, with why in no_accounts), as nobody's rights can be told from the
+// user's then.
+FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accounts,
+                      SystemError no_accounts);
 
 // BroadGroupMayChangeFolder for an open folder; false when its DACL cannot be read.
 bool BroadGroupMayChangeOpenFolder(HANDLE folder);

@@ -21,6 +21,7 @@
 #include "platform/windows/filled_text_windows.h"
 #include "platform/windows/path_walk_windows.h"
 #include "platform/windows/platform_windows.h"
+#include "platform/windows/process_token_windows.h"
 #include "platform/windows/reparse_point_windows.h"
 #include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
@@ -318,7 +319,10 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
   if (const FileType type = TypeOfOpenFile(file); type != FileType::kRegularFile) {
     return {.result = FileRead::Result::kNotRegular, .type = type};
   }
-  FileTrust found = TrustOfWalk(walk);
+  SystemError no_token{};
+  const std::optional<ProcessToken> token = ProcessToken::Read(no_token);
+  FileTrust found = TrustOfWalk(
+      walk, token ? std::optional<Accounts>(token->accounts()) : std::nullopt, no_token);
   if (found.refusal) {
     return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(*found.refusal)}};
   }

@@ -29,15 +29,18 @@ std::optional<std::vector<std::byte>> TokenInformation(HANDLE token,
 
 }  // namespace
 
-std::optional<ProcessToken> ProcessToken::Read() {
+std::optional<ProcessToken> ProcessToken::Read(SystemError& error) {
   HANDLE raw_token = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw_token)) {
+    error = SystemError{::GetLastError()};
     return std::nullopt;
   }
   const UniqueHandle token = OwnHandle(raw_token);
   std::optional<std::vector<std::byte>> user = TokenInformation(token.get(), TokenUser);
-  std::optional<std::vector<std::byte>> groups = TokenInformation(token.get(), TokenGroups);
-  if (!user || !groups) {
+  std::optional<std::vector<std::byte>> groups =
+      user ? TokenInformation(token.get(), TokenGroups) : std::nullopt;
+  if (!groups) {
+    error = SystemError{::GetLastError()};
     return std::nullopt;
   }
   ProcessToken read;

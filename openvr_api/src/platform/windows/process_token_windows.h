@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/system_error.h"
 #include "platform/windows/sid_kinds_windows.h"
 
 namespace openvr_api::platform {
@@ -15,8 +16,8 @@ namespace openvr_api::platform {
 // The token's user and groups, read once; accounts() points into them.
 class ProcessToken {
  public:
-  // nullopt when the token cannot be read.
-  static std::optional<ProcessToken> Read();
+  // nullopt when the token cannot be read, with why in error.
+  static std::optional<ProcessToken> Read(SystemError& error);
 
   // The SIDs point into the buffers, which a copy would not share; a move keeps them in place.
   ProcessToken(const ProcessToken&) = delete;
