@@ -25,10 +25,13 @@ std::string FileContents(const std::string& path) {
   return contents.str();
 }
 
-// Skips the test where bubblewrap cannot make a sandbox.
-#define SKIP_WITHOUT_BUBBLEWRAP()                                                             \
-  if (RunProcess("bwrap", {.arguments = {"--ro-bind", "/", "/", "true"}}).exit_status != 0) { \
-    GTEST_SKIP() << "bubblewrap (bwrap) is not installed, or may not make namespaces here";   \
+// Skips the test where bubblewrap cannot make a sandbox (bwrap is this machine's own: it starts
+// without the build's emulator).
+#define SKIP_WITHOUT_BUBBLEWRAP()                                                           \
+  if (RunProcess("bwrap", {.arguments = {"--ro-bind", "/", "/", "true"},                    \
+                           .emulator = std::vector<std::string>{}})                         \
+          .exit_status != 0) {                                                              \
+    GTEST_SKIP() << "bubblewrap (bwrap) is not installed, or may not make namespaces here"; \
   }
 
 class OtherRegistriesProcessTest : public testing::Test {
@@ -54,7 +57,13 @@ class OtherRegistriesProcessTest : public testing::Test {
               "runtime=runtime/org.example.Platform/x86_64/1\n\n"
               "[Context]\nshared=network;ipc;\nfilesystems=" +
                   filesystems + "\n");
+    // The build's emulator, if any, from a folder that the sandbox sees.
+    const std::string emulator_folder = root() + "/emulator";
+    std::filesystem::create_directories(emulator_folder);
     std::vector<std::string> wrapper = {"bwrap",
+                                        "--ro-bind",
+                                        emulator_folder,
+                                        emulator_folder,
                                         "--ro-bind",
                                         "/usr",
                                         "/usr",
@@ -83,6 +92,7 @@ class OtherRegistriesProcessTest : public testing::Test {
     wrapper.insert(wrapper.end(), binds.begin(), binds.end());
     return RunProcess(PRINT_RUNTIME_PATH,
                       {.wrapper = wrapper,
+                       .emulator = ReachableEmulator(emulator_folder),
                        .environment = {{"HOME", home()},
                                        {"XDG_CONFIG_HOME", application_config()},
                                        {"OPENVR_API_DEBUG", "1"}}});

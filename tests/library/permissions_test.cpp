@@ -177,7 +177,8 @@ class Layout {
   bool own_databases_ = false;
 };
 
-// Whether a command succeeds, run as the test user where the test runs as root if it says so.
+// Whether a command of this machine's own succeeds (started without the build's emulator), run as
+// the test user where the test runs as root if it says so.
 bool Works(std::vector<std::string> command, bool as_test_user = true) {
   if (::geteuid() == 0 && as_test_user) {
     const std::string id = std::to_string(kTestUser);
@@ -186,7 +187,8 @@ bool Works(std::vector<std::string> command, bool as_test_user = true) {
   }
   const std::string program = command.front();
   command.erase(command.begin());
-  return RunProcess(program, {.arguments = command}).exit_status == 0;
+  return RunProcess(program, {.arguments = command, .emulator = std::vector<std::string>{}})
+             .exit_status == 0;
 }
 
 // Copies the program and the library into a folder that every user may search, so that the test
@@ -252,7 +254,9 @@ TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
   std::map<std::string, std::string> environment = layout.environment();
   environment["LD_LIBRARY_PATH"] = (layout.root() / "bin").string();
   const ProcessResult result = RunProcess(ReachableCopyOfTheProgram(layout.root() / "bin"),
-                                          {.wrapper = wrapper, .environment = environment});
+                                          {.wrapper = wrapper,
+                                           .emulator = ReachableEmulator(layout.root() / "bin"),
+                                           .environment = environment});
   const std::optional<std::string> expected =
       the_case.expected ? std::optional(layout.Expand(*the_case.expected)) : std::nullopt;
   EXPECT_EQ(result.exit_status, expected ? 0 : 1) << result.standard_error;

@@ -54,6 +54,13 @@ mkdir "$work/bin"
 install -m 0755 "$asker" "$work/bin/ask_repeatedly"
 install -m 0755 "$swapper" "$work/bin/swap_names"
 install -m 0644 "$library" "$work/bin/"
+# The emulator's script too, when it has one.
+for i in "${!emulator[@]}"; do
+  if [[ -f "${emulator[i]}" ]]; then
+    install -m 0755 "${emulator[i]}" "$work/bin/"
+    emulator[i]=$work/bin/$(basename "${emulator[i]}")
+  fi
+done
 
 # The only variables the programs get besides their own: the sanitizers' options.
 sanitizer_options=(${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"}

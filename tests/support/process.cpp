@@ -160,7 +160,8 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
 
   // A program built for another machine is started through the emulator.
   std::vector<std::string> argument_strings = options.wrapper;
-  argument_strings.insert(argument_strings.end(), kEmulator.begin(), kEmulator.end());
+  const std::vector<std::string>& emulator = options.emulator ? *options.emulator : kEmulator;
+  argument_strings.insert(argument_strings.end(), emulator.begin(), emulator.end());
   argument_strings.push_back(program);
   argument_strings.insert(argument_strings.end(), options.arguments.begin(),
                           options.arguments.end());
@@ -195,4 +196,17 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   result.standard_output = ReadAll(captured_output.get());
   result.standard_error = ReadAll(captured_error.get());
   return result;
+}
+
+std::vector<std::string> ReachableEmulator(const std::filesystem::path& folder) {
+  std::vector<std::string> emulator = kEmulator;
+  for (std::string& word : emulator) {
+    if (std::filesystem::is_regular_file(word)) {
+      const std::filesystem::path copy = folder / std::filesystem::path(word).filename();
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy_file(word, copy, std::filesystem::copy_options::overwrite_existing);
+      word = copy.string();
+    }
+  }
+  return emulator;
 }

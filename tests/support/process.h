@@ -2,7 +2,9 @@
 #ifndef VR_RUNTIME_PATH_TESTS_PROCESS_H
 #define VR_RUNTIME_PATH_TESTS_PROCESS_H
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct ProcessOptions {
   std::vector<std::string> arguments = {};
   // A command that starts the program (and its emulator) in its place, as setpriv does.
   std::vector<std::string> wrapper = {};
+  // The command that starts a program built for another machine, in place of the build's
+  // emulator (ReachableEmulator's copy, say).
+  std::optional<std::vector<std::string>> emulator = std::nullopt;
   // The child's whole environment, apart from a few variables that only configure the test
   // machinery (PATH and the sanitizers' options).
   std::map<std::string, std::string> environment = {};
@@ -39,5 +44,9 @@ struct ProcessResult {
 };
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);
+
+// The build's emulator, with the files it names (its script) copied into folder, so that another
+// user can start it wherever the build tree lies.
+std::vector<std::string> ReachableEmulator(const std::filesystem::path& folder);
 
 #endif  // VR_RUNTIME_PATH_TESTS_PROCESS_H
