@@ -35,7 +35,7 @@ struct Acl {
   AclEntry entries[511];
 };
 enum AclTag : std::uint16_t { kUser = 0x02, kOwningGroup = 0x04, kGroup = 0x08, kMask = 0x10 };
-constexpr std::uint16_t kWrite = 0x02;
+constexpr std::uint16_t kAclWrite = 0x02;
 
 AclWriters WritersInAcl(std::span<const AclEntry> entries, uid_t owner) {
   std::uint16_t mask = 7;  // the most that named users and groups, and the group, get
@@ -44,7 +44,7 @@ AclWriters WritersInAcl(std::span<const AclEntry> entries, uid_t owner) {
   }
   AclWriters writers;
   for (const AclEntry& entry : entries) {
-    if ((entry.permissions & mask & kWrite) == 0) {
+    if ((entry.permissions & mask & kAclWrite) == 0) {
       continue;
     }
     if (entry.tag == kOwningGroup) {
@@ -153,13 +153,17 @@ std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
 
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user) {
   const struct stat& status = found.status;
+  // A link's mode means nothing; only its owner may, in a sticky folder (JudgeObject).
+  const bool link = found.place == ObjectOnTheWay::Place::kLink;
+  const bool mode_may_let_others = !link && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool owner_may_be_another =
+      (!link || found.in_sticky_folder) && status.st_uid != user && status.st_uid != 0;
   // With an ACL the mode's group bits are its mask, which caps every entry but the owner's:
   // without group write there, nobody but the owner may write, and the ACL need not be read.
-  if (found.place != ObjectOnTheWay::Place::kLink && (status.st_mode & S_IWGRP) != 0) {
+  if (!link && (status.st_mode & S_IWGRP) != 0) {
     found.acl = WritersOf(descriptor, status);
   }
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
-      (status.st_uid != user && status.st_uid != 0)) {
+  if (mode_may_let_others || owner_may_be_another) {
     found.mounted = ModesFromTheMount(descriptor);
   }
   return found;

@@ -59,9 +59,9 @@ void AddNames(std::deque<Name>& names, std::string_view path, int strict, bool g
   }
 }
 
-std::string PathBelow(const Walk& walk, std::string_view name) {
-  const std::string& folder = walk.folders.back().path;
-  return (folder == "/" ? "" : folder) + "/" + std::string(name);
+// The path of name in the walk's folder.
+std::string PathInFolder(const Walk& walk, std::string_view name) {
+  return PathBelow(walk.folders.back().path, "/" + std::string(name));
 }
 
 // What the walk found, with what the judgement reads through its descriptor when judging.
@@ -161,7 +161,7 @@ std::optional<WalkedFile> LeaveFolder(Walk& walk) {
 // after the link and the folders up to the home folder are judged.
 std::optional<WalkedFile> FollowLink(Walk& walk, const Name& name, FileDescriptor link,
                                      const struct stat& status) {
-  std::string path = PathBelow(walk, name.text);
+  std::string path = PathInFolder(walk, name.text);
   if (walk.links_left-- == 0) {
     return Failed(ELOOP, std::move(path), false);
   }
@@ -208,7 +208,7 @@ std::optional<WalkedFile> OpenFile(Walk& walk, const Name& name, FileDescriptor 
     }
     found = std::move(file);
   }
-  std::string path = name.given ? given : PathBelow(walk, name.text);
+  std::string path = name.given ? given : PathInFolder(walk, name.text);
   walk.current = FileDescriptor();
   if (walk.trust) {
     JudgeOnce(walk, Found(walk, found.get(),
@@ -241,7 +241,7 @@ std::optional<WalkedFile> Step(Walk& walk, const std::string& given) {
   }
   struct stat status {};
   if (::fstat(found.get(), &status) != 0) {
-    return Failed(errno, PathBelow(walk, name.text), false);
+    return Failed(errno, PathInFolder(walk, name.text), false);
   }
   if (S_ISLNK(status.st_mode)) {
     return FollowLink(walk, name, std::move(found), status);
@@ -252,7 +252,7 @@ std::optional<WalkedFile> Step(Walk& walk, const std::string& given) {
   if (!S_ISDIR(status.st_mode)) {
     return Missing(walk, ENOTDIR);
   }
-  std::string path = PathBelow(walk, name.text);
+  std::string path = PathInFolder(walk, name.text);
   // The folder above is closed before the new one is examined: its facts are kept.
   walk.current = std::move(found);
   walk.folders.push_back(Found(walk, walk.current.get(),
