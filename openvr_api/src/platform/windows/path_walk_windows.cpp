@@ -52,6 +52,11 @@ SplitPath Split(std::wstring_view path) {
   return split;
 }
 
+// The path of name in folder.
+std::wstring PathIn(std::wstring_view folder, std::wstring_view name) {
+  return std::wstring(folder).append(folder.ends_with(L'\\') ? L"" : L"\\").append(name);
+}
+
 // The full path a link leads to: its own when absolute, else below the root of the folder it is
 // in (\folder) or below that folder.
 std::wstring LinkDestination(const std::wstring& link_path, const std::wstring& folder) {
@@ -63,7 +68,7 @@ std::wstring LinkDestination(const std::wstring& link_path, const std::wstring& 
   if (link_path.starts_with(L'\\')) {
     return Split(folder).root + link_path.substr(1);
   }
-  return folder + (folder.ends_with(L'\\') ? L"" : L"\\") + link_path;
+  return PathIn(folder, link_path);
 }
 
 // A name yet to open, and the way it is on.
@@ -109,8 +114,7 @@ class Walker {
     Pending next = std::move(pending_.front());
     pending_.pop_front();
     const std::wstring& folder = walk_.objects[folder_].path;
-    std::wstring path = folder + (folder.ends_with(L'\\') ? L"" : L"\\") + next.name;
-    return Open(path, pending_.empty(), next.way, folder_);
+    return Open(PathIn(folder, next.name), pending_.empty(), next.way, folder_);
   }
 
   bool Open(const std::wstring& path, bool last, std::size_t way,
@@ -227,7 +231,6 @@ OpenedName OpenName(const std::wstring& path, bool last, const std::optional<Fil
     const std::optional<std::vector<std::byte>> data = ReparseDataOf(opened.handle.get());
     std::optional<std::wstring> link_path = data ? LinkPathInReparseData(*data) : std::nullopt;
     if (!link_path) {
-      ::SetLastError(ERROR_CANT_RESOLVE_FILENAME);
       return {.error = SystemError{ERROR_CANT_RESOLVE_FILENAME}};
     }
     opened.kind = OpenedName::Kind::kLink;
