@@ -32,6 +32,18 @@ using openvr_api::platform::SecuredObject;
 using openvr_api::platform::SystemError;
 using openvr_api::platform::TrustOfWalk;
 
+using UniqueLocal = std::unique_ptr<void, decltype(&::LocalFree)>;
+
+// A SID written as text; the test ends with 2 when the text is not one.
+UniqueLocal ParsedSid(const std::wstring& text) {
+  PSID sid = nullptr;
+  if (!::ConvertStringSidToSidW(text.c_str(), &sid)) {
+    std::fprintf(stderr, "cannot parse %ls: error %lu\n", text.c_str(), ::GetLastError());
+    std::exit(2);
+  }
+  return UniqueLocal(sid, &::LocalFree);
+}
+
 const std::wstring kUser = L"S-1-5-21-1-2-3-1001";
 const std::wstring kOtherUser = L"S-1-5-21-1-2-3-1002";
 
@@ -303,13 +315,7 @@ std::vector<Case> GroupCases() {
   };
   std::vector<Case> cases;
   for (const Group& group : groups) {
-    PSID sid = nullptr;
-    if (!::ConvertStringSidToSidW(group.sid.c_str(), &sid)) {
-      std::fprintf(stderr, "cannot parse %ls: error %lu\n", group.sid.c_str(), ::GetLastError());
-      std::exit(2);
-    }
-    const std::string text = openvr_api::platform::SidText(sid);
-    ::LocalFree(sid);
+    const std::string text = openvr_api::platform::SidText(ParsedSid(group.sid).get());
     cases.push_back(
         {"write for " + text,
          InProfile(
@@ -456,8 +462,6 @@ std::vector<FolderCase> FolderCases() {
   };
 }
 
-using UniqueLocal = std::unique_ptr<void, decltype(&::LocalFree)>;
-
 UniqueLocal Parsed(const std::wstring& sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
@@ -474,11 +478,7 @@ std::vector<BYTE> EntryBytes(const BinaryEntry& entry) {
   const bool object = entry.type == ACCESS_ALLOWED_OBJECT_ACE_TYPE ||
                       entry.type == ACCESS_DENIED_OBJECT_ACE_TYPE ||
                       entry.type == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
-  PSID sid = nullptr;
-  if (!::ConvertStringSidToSidW(entry.sid.c_str(), &sid)) {
-    std::exit(2);
-  }
-  const UniqueLocal sid_owner(sid, &::LocalFree);
+  const UniqueLocal sid = ParsedSid(entry.sid);
   std::vector<BYTE> bytes(sizeof(ACE_HEADER));
   const auto append = [&bytes](const void* data, std::size_t size) {
     const auto* const first = static_cast<const BYTE*>(data);
@@ -495,7 +495,7 @@ std::vector<BYTE> EntryBytes(const BinaryEntry& entry) {
       }
     }
   }
-  append(sid, ::GetLengthSid(sid));
+  append(sid.get(), ::GetLengthSid(sid.get()));
   const ACE_HEADER header{entry.type, 0, static_cast<WORD>(bytes.size())};
   std::memcpy(bytes.data(), &header, sizeof header);
   return bytes;
@@ -575,13 +575,7 @@ bool Expect(const std::string& name, const char* what, const std::string& expect
 }
 
 PSID Sid(const std::wstring& text, std::vector<UniqueLocal>& owners) {
-  PSID sid = nullptr;
-  if (!::ConvertStringSidToSidW(text.c_str(), &sid)) {
-    std::fprintf(stderr, "cannot parse %ls: error %lu\n", text.c_str(), ::GetLastError());
-    std::exit(2);
-  }
-  owners.emplace_back(sid, &::LocalFree);
-  return sid;
+  return owners.emplace_back(ParsedSid(text)).get();
 }
 
 // The rule on a case's chain: the registry, then each folder above the one before.

@@ -16,6 +16,7 @@ namespace {
 using openvr_api::platform::NameOpener;
 using openvr_api::platform::OpenedName;
 using openvr_api::platform::OwnHandle;
+using openvr_api::platform::PathAsWritten;
 using openvr_api::platform::PathWalk;
 using openvr_api::platform::SystemError;
 using openvr_api::platform::SystemOpener;
@@ -145,15 +146,6 @@ std::vector<Case> Cases() {
   };
 }
 
-// What a path shows on the trace: without \\?\.
-std::string Shown(const std::wstring& path) {
-  std::string shown;
-  for (const wchar_t c : path.substr(path.starts_with(LR"(\\?\)") ? 4 : 0)) {
-    shown += c < 0x80 ? static_cast<char>(c) : '?';
-  }
-  return shown;
-}
-
 std::string Walked(const Case& test) {
   std::vector<std::wstring> read;
   const NameOpener open = [&test, &read](const std::wstring& path, bool last) {
@@ -179,14 +171,15 @@ std::string Walked(const Case& test) {
   std::string walked;
   for (const auto& object : walk.objects) {
     walked += walked.empty() ? "" : ", ";
-    walked += (object.judged ? "+" : "") + Shown(object.path) + (object.link ? " (link)" : "");
+    walked +=
+        (object.judged ? "+" : "") + PathAsWritten(object.path) + (object.link ? " (link)" : "");
     for (const std::wstring& path : read) {
       walked += path == object.path ? " (read)" : "";
     }
   }
   if (!walk.reached) {
     walked += ", error " + std::to_string(walk.error.code);
-    walked += walk.failed_at.empty() ? "" : " at " + Shown(walk.failed_at);
+    walked += walk.failed_at.empty() ? "" : " at " + PathAsWritten(walk.failed_at);
   }
   return walked;
 }
