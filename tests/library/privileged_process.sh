@@ -14,10 +14,8 @@
 set -euo pipefail
 program=$1 tool=$2 library=$3 asker=$4 swapper=$5
 
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
+# shellcheck source=../support/test_users.sh
+source "$(dirname "$0")/../support/test_users.sh"
 (($# == 5)) || skip "under emulation the kernel starts the emulator, which is not set-user-ID," \
   "so the program gets no rights of its own"
 ((EUID == 0)) || skip "only root can make a set-user-ID-root copy and start it as another user"
@@ -34,18 +32,10 @@ trap 'stop_renaming || true; rm -rf "$work"' EXIT
 chmod 755 "$work"
 
 # A user ID that nobody has, given a home folder of the test's own.
-uid=4242
-while getent passwd "$uid" >/dev/null || getent group "$uid" >/dev/null; do
-  uid=$((uid + 1))
-done
+uid=$(free_id 4242)
 cp /etc/passwd "$work/passwd"
 echo "vr-test:x:$uid:$uid:vr-runtime-path test:$work/home:/bin/sh" >>"$work/passwd"
 
-# register <config folder> <runtime>: a registry naming the runtime, which is created.
-register() {
-  mkdir -p "$1/openvr" "$2"
-  printf '{ "runtime": [ "%s" ] }' "$2" >"$1/openvr/openvrpaths.vrpath"
-}
 register "$work/home/.config" "$work/registered"
 register "$work/chosen-config" "$work/chosen-by-config-home"
 register "$work/chosen-home/.config" "$work/chosen-by-home"
@@ -172,8 +162,8 @@ printf '{ "runtime": [ "%s" ] }' "$work/home/runtime-link" \
   >"$work/home/.config/openvr/openvrpaths.vrpath"
 # The renamer's own limit only ends it should this script be killed.
 if start_renaming "$work/renames" setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i \
-  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
-  "$work/swap_names" exchange 60000 "$work/home/runtime-link" "$work/home/spare-link"; then
+  "${sanitizer_options[@]}" "$work/swap_names" exchange 60000 "$work/home/runtime-link" \
+  "$work/home/spare-link"; then
   run privileged-asker -- 2000
   stop_renaming || fail "the user's renames failed: $(cat "$work/renames.errors")"
   echo "the set-user-ID copy, while its user swapped a link between a file and a hidden folder" \

@@ -15,10 +15,8 @@ set -euo pipefail
 asker=$1 swapper=$2 library=$3
 emulator=("${@:4}")
 
-skip() {
-  echo "skipped: $*"
-  exit 77
-}
+# shellcheck source=../support/test_users.sh
+source "$(dirname "$0")/../support/test_users.sh"
 ((EUID == 0)) || skip "only root can run the user and the other user as user IDs of the test's own"
 command -v setpriv >/dev/null || skip "setpriv (util-linux) is not installed"
 
@@ -36,15 +34,8 @@ work=$(mktemp -d)
 trap 'stop_renaming || true; rm -rf "$work"' EXIT
 chmod 755 "$work"
 
-# IDs that no user and no group has, from the first given on: the user, the other user, and a
-# group that only the other user belongs to.
-free_id() {
-  local id=$1
-  while getent passwd "$id" >/dev/null || getent group "$id" >/dev/null; do
-    id=$((id + 1))
-  done
-  echo "$id"
-}
+# IDs that no user and no group has: the user, the other user, and a group that only the other
+# user belongs to.
 user=$(free_id 4242)
 attacker=$(free_id $((user + 1)))
 group=$(free_id $((attacker + 1)))
@@ -62,16 +53,11 @@ for i in "${!emulator[@]}"; do
   fi
 done
 
-# The only variables the programs get besides their own: the sanitizers' options.
-sanitizer_options=(${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"}
-  ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"})
-
-# register <config folder> <runtime> <owner>: a registry naming the runtime, which is created,
-# the registry and its folders given to the owner.
-register() {
-  mkdir -p "$1/openvr" "$2"
-  printf '{ "runtime": [ "%s" ] }' "$2" >"$1/openvr/openvrpaths.vrpath"
-  chown -R "$3:$3" "$1"
+# register_as <owner> <config folder> <runtime>: register, the registry and its folders given to
+# the owner.
+register_as() {
+  register "$2" "$3"
+  chown -R "$1:$1" "$2"
 }
 
 # arrange <folder>: in it, the user's home folder with a registry naming the user's runtime, the
@@ -79,9 +65,9 @@ register() {
 # owns and that the other user's group may write.
 arrange() {
   mkdir "$1" "$1/home" "$1/attacker"
-  register "$1/home/.config" "$1/runtime" "$user"
+  register_as "$user" "$1/home/.config" "$1/runtime"
   chown "$user:$user" "$1/home"
-  register "$1/attacker/config" "$1/attacker-runtime" "$attacker"
+  register_as "$attacker" "$1/attacker/config" "$1/attacker-runtime"
   chown "$attacker:$attacker" "$1/attacker"
   mkdir -m 1775 "$1/shared"
   chown "root:$group" "$1/shared"
