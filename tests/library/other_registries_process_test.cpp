@@ -135,8 +135,6 @@ TEST_F(OtherRegistriesProcessTest, FlatpakWithTheUsersRegistryButNotTheRuntime) 
   EXPECT_EQ(visible.standard_output, runtime() + "\n") << visible.standard_error;
 }
 
-// Root's own registry is read, as sudo, pkexec and doas set HOME to root's; the user who ran the
-// command is found in the password database, here one that only the sandbox sees.
 // A drive's own folder under /mnt, where the system mounts it, stays there while the drive is
 // away: left empty, it says that the drive may not be mounted; holding anything, that the runtime
 // moved. The folder is made in a mount namespace of bubblewrap's, on a /mnt of its own.
@@ -168,6 +166,8 @@ TEST_F(OtherRegistriesProcessTest, AnEmptyDriveFolderMayBeADriveNotMounted) {
   }
 }
 
+// Root's own registry is read, as sudo, pkexec and doas set HOME to root's; the user who ran the
+// command is found in the password database, here one that only the sandbox sees.
 TEST_F(OtherRegistriesProcessTest, StartedThroughSudoPkexecOrDoas) {
   SKIP_WITHOUT_BUBBLEWRAP();
   if (::geteuid() != 0) {
