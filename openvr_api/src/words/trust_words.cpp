@@ -99,9 +99,19 @@ std::string Remove(const std::string& path, const Party& who) {
   return Icacls(path, Words("/remove:g *", who.sid));
 }
 
-// Where Windows access entries are set, in words ("an entry of its own allows"), and the
-// commands that remove them.
-std::pair<std::string, std::string> SourceInWords(const EntrySource& source, const Party& who) {
+// Where Windows access entries are set, in words: "an entry of its own allows", ...
+std::string SourceInWords(const EntrySource& source) {
+  const std::string inherited_from = source.set_in.empty()
+                                         ? std::string("an inherited entry")
+                                         : Words("an entry inherited from ", Quoted{source.set_in});
+  return source.own && source.inherited
+             ? Words("an entry of its own and ", inherited_from, " allow")
+         : source.own ? std::string("an entry of its own allows")
+                      : Words(inherited_from, " allows");
+}
+
+// The icacls commands that remove who's entries where they are set, one after the other.
+std::string RemoveCommands(const EntrySource& source, const Party& who) {
   std::vector<std::string> commands;
   if (source.own) {
     commands.push_back(Remove(source.object, who));
@@ -112,13 +122,6 @@ std::pair<std::string, std::string> SourceInWords(const EntrySource& source, con
   } else if (!source.set_in.empty()) {
     commands.push_back(Remove(source.set_in, who));
   }
-  const std::string inherited_from = source.set_in.empty()
-                                         ? std::string("an inherited entry")
-                                         : Words("an entry inherited from ", Quoted{source.set_in});
-  std::string words = source.own && source.inherited
-                          ? Words("an entry of its own and ", inherited_from, " allow")
-                      : source.own ? std::string("an entry of its own allows")
-                                   : Words(inherited_from, " allows");
   std::string joined;
   for (const std::string& command : commands) {
     Append(joined, joined.empty() ? command : Words(", then ", command));
@@ -126,7 +129,7 @@ std::pair<std::string, std::string> SourceInWords(const EntrySource& source, con
   if (commands.size() > 1) {
     joined += ',';
   }
-  return {std::move(words), std::move(joined)};
+  return joined;
 }
 
 // How the group that lets others in is shared, after "may be changed by group 100 (mode 0664), ".
@@ -158,7 +161,7 @@ std::string What(const Exposure& exposure) {
                    "), and this user may not read it to see whom else its access ACL lets");
     case Kind::kEntries:
       return Words("may be changed by ", who, " (", RightsInWords(exposure.rights), "), which ",
-                   SourceInWords(exposure.source, exposure.who).first);
+                   SourceInWords(exposure.source));
     case Kind::kNoAccessList:
       return exposure.drive_keeps_permissions
                  ? "may be changed by Everyone, as it has no access list (a NULL DACL)"
@@ -175,8 +178,7 @@ std::string What(const Exposure& exposure) {
           "is owned by ", who, " in the folder ", Quoted{exposure.folder}, ", where ",
           exposure.planting == Kind::kNoAccessList ? "anybody" : PartyInWords(exposure.planter),
           " may add ", exposure.directory ? "folders" : "files", " (",
-          exposure.planting == Kind::kEntries
-              ? Words("which ", SourceInWords(exposure.source, exposure.planter).first)
+          exposure.planting == Kind::kEntries ? Words("which ", SourceInWords(exposure.source))
           : exposure.planting == Kind::kOwner ? std::string("as it owns that folder")
                                               : std::string("as that folder has no access list"),
           "), so anybody could have put it there");
@@ -237,7 +239,7 @@ std::string WindowsRemedy(const Exposure& exposure) {
   const std::string set_owner = Icacls(exposure.path, Words("/setowner *", exposure.user.sid));
   switch (exposure.kind) {
     case Kind::kEntries:
-      return SourceInWords(exposure.source, exposure.who).second + " mends that";
+      return RemoveCommands(exposure.source, exposure.who) + " mends that";
     case Kind::kNoAccessList:
       // A FAT or exFAT drive keeps no access lists at all, which icacls cannot change.
       return exposure.drive_keeps_permissions
