@@ -28,7 +28,7 @@ std::optional<RuntimeFolderRefusal> WhyNotARuntimeFolder(const std::string& path
     return std::nullopt;
   }
   if (found.type) {
-    return RuntimeFolderRefusal{.kind = Kind::kNotADirectory, .type = *found.type};
+    return RuntimeFolderRefusal{.kind = Kind::kNotADirectory, .found = found};
   }
   return RuntimeFolderRefusal{.kind = Kind::kNotFound, .found = found};
 }

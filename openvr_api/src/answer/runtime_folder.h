@@ -19,13 +19,12 @@ struct RuntimeFolderRefusal {
     kNul,              // at byte position: it would cut the path short for every C caller
     kNotAbsolute,      // its meaning would depend on the working directory
     kTrimmedBySystem,  // the system drops its last characters when it looks it up
-    kNotADirectory,    // type
+    kNotADirectory,    // something else is there (found.type)
     kNotFound,         // the system's look found nothing there, or failed (found)
   };
   Kind kind;
   std::size_t position = 0;
-  platform::FileType type = platform::FileType::kOther;
-  platform::PathType found{};
+  platform::PathType found{};  // kNotADirectory, kNotFound: what the system's look found
 };
 
 // Why path cannot be the runtime's folder, or nullopt when it can: it is absolute, names an

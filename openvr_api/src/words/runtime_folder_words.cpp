@@ -257,7 +257,8 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
                          "before &)"
                        : "");
     case Kind::kNotADirectory:
-      return Words("is ", FileTypeInWords(refusal.type), ", not a directory, so it is refused");
+      return Words("is ", FileTypeInWords(*refusal.found.type),
+                   ", not a directory, so it is refused");
     case Kind::kNotFound:
       break;
   }
