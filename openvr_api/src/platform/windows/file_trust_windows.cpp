@@ -346,7 +346,7 @@ FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accou
                  : walked.link ? SecuredObject::Role::kLink
                                : SecuredObject::Role::kFolder,
          .directory = walked.directory,
-         .drive_root = walked.drive_root,
+         .drive_root = !walked.parent,
          .parent =
              walked.parent ? std::optional<std::size_t>(count - 1 - *walked.parent) : std::nullopt,
          .judged = walked.judged,

@@ -133,7 +133,6 @@ class Walker {
                              .handle = std::move(opened.handle),
                              .directory = opened.directory,
                              .link = link,
-                             .drive_root = !parent,
                              .parent = parent,
                              .judged = false});
     profile_.push_back(opened.profile);

@@ -53,8 +53,8 @@ struct WalkedObject {
   UniqueHandle handle;
   bool directory;
   bool link;
-  bool drive_root;
-  std::optional<std::size_t> parent;  // the folder it is in, among the walk's objects
+  std::optional<std::size_t> parent;  // the folder it is in, among the walk's objects; none for a
+                                      // drive root
   bool judged;                        // whether the trust rule judges it
 };
 
