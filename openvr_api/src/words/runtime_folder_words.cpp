@@ -178,6 +178,15 @@ std::string OutsideTheContainer(const std::string& path) {
   return platform::IsDirectory(outside) ? outside : "";
 }
 
+// The system's words for an error met on the way to path, and, when the system can tell, the
+// first folder on the way that this user may not search.
+std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error) {
+  if (const std::optional<std::string> folder = platform::UnsearchableFolderOnTheWay(path, error)) {
+    return SearchDeniedInWords(error, *folder);
+  }
+  return Words(error);
+}
+
 // What mends a path that names a drive or share not there: naming the folder where it is now.
 std::string_view WhereItIsNow(PathSource source) {
   return source == PathSource::kOverride
@@ -274,13 +283,6 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
 std::string SearchDeniedInWords(platform::SystemError error, const std::string& folder) {
   return Words(error, ": this user may not search the folder ", Quoted{folder},
                " (no x permission)");
-}
-
-std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error) {
-  if (const std::optional<std::string> folder = platform::UnsearchableFolderOnTheWay(path, error)) {
-    return SearchDeniedInWords(error, *folder);
-  }
-  return Words(error);
 }
 
 std::string RuntimeFolderRefusalInWords(const std::string& path,

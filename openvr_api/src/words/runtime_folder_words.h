@@ -10,10 +10,6 @@
 
 namespace openvr_api {
 
-// The system's words for an error met on the way to path, and, when the system can tell, the
-// first folder on the way that this user may not search.
-std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error);
-
 // The error, and that this user may not search folder (no x permission), which it comes from.
 std::string SearchDeniedInWords(platform::SystemError error, const std::string& folder);
 
