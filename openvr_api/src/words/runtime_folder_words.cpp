@@ -244,6 +244,12 @@ std::string NotFound(const std::string& path, const platform::PathType& found, P
 std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& refusal,
                           PathSource source) {
   using Kind = RuntimeFolderRefusal::Kind;
+  // Spaces at the ends explain a relative or missing path before anything else does.
+  if (refusal.kind == Kind::kNotAbsolute || refusal.kind == Kind::kNotFound) {
+    if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
+      return std::move(*spaces);
+    }
+  }
   switch (refusal.kind) {
     case Kind::kEmpty:
       return "is empty, so it is refused";
@@ -253,9 +259,6 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
     case Kind::kNul:
       return Words("holds a NUL character at byte ", refusal.position, ", so it is refused");
     case Kind::kNotAbsolute:
-      if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
-        return std::move(*spaces);
-      }
       return Words("is not an absolute path, so it is refused: ", WhyNotAbsolute(path, source));
     case Kind::kTrimmedBySystem:
       return Words(path.back() == ' ' ? "ends in a space" : "ends in a dot",
@@ -270,10 +273,6 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
                    ", not a directory, so it is refused");
     case Kind::kNotFound:
       break;
-  }
-  // Spaces at the ends explain it without looking at the file system.
-  if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
-    return std::move(*spaces);
   }
   return NotFound(path, refusal.found, source);
 }
