@@ -263,14 +263,11 @@ std::string WindowsRemedy(const Exposure& exposure) {
 }  // namespace
 
 std::string ExposureInWords(const Exposure& exposure) {
-  const std::string remedy = platform::kWindows ? WindowsRemedy(exposure) : LinuxRemedy(exposure);
-  if (exposure.warning) {
-    return Words(Subject(exposure), " ", What(exposure),
-                 "; the registry is read all the same, as that may be an account of the same "
-                 "person: if it is not, ",
-                 remedy);
-  }
-  return Words(Subject(exposure), " ", What(exposure), ": ", remedy);
+  return Words(Subject(exposure), " ", What(exposure),
+               exposure.warning ? "; the registry is read all the same, as that may be an account "
+                                  "of the same person: if it is not, "
+                                : ": ",
+               platform::kWindows ? WindowsRemedy(exposure) : LinuxRemedy(exposure));
 }
 
 }  // namespace openvr_api
