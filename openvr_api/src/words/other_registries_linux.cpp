@@ -69,7 +69,7 @@ void TraceRemovedDeployment(const std::string& runtime, const Trace& trace) {
 // Where sandboxed applications under the home folder keep their registries: the folder that
 // holds one folder per application, and the registries' paths below an application's folder.
 struct SandboxedRegistries {
-  std::string_view kind;  // "Flatpak application ", "snap "
+  Sandbox::Kind kind;
   std::string_view applications;
   std::span<const std::string_view> registries;
 };
@@ -81,8 +81,8 @@ constexpr std::array<std::string_view, 2> kFlatpakRegistries{"/config/openvr/ope
 constexpr std::array<std::string_view, 2> kSnapRegistries{
     "/current/.config/openvr/openvrpaths.vrpath", "/common/.config/openvr/openvrpaths.vrpath"};
 constexpr std::array<SandboxedRegistries, 2> kSandboxedRegistries{{
-    {"Flatpak application ", "/.var/app/", kFlatpakRegistries},
-    {"snap ", "/snap/", kSnapRegistries},
+    {Sandbox::Kind::kFlatpak, "/.var/app/", kFlatpakRegistries},
+    {Sandbox::Kind::kSnap, "/snap/", kSnapRegistries},
 }};
 
 // The registries of sandboxed applications under the home folder, which programs outside their
@@ -95,7 +95,7 @@ std::vector<OwnRegistry> RegistriesOfSandboxedApplications(const std::string& ho
       for (const std::string_view below : sandboxed.registries) {
         std::string registry = applications + name + std::string(below);
         if (platform::TypeOfPath(registry).type) {
-          found.push_back({Words(sandboxed.kind, name), std::move(registry)});
+          found.push_back({Words(SandboxInWords(sandboxed.kind), " ", name), std::move(registry)});
         }
       }
     }
