@@ -1,5 +1,5 @@
 // The trace's words for a refused runtime path, with what the path itself shows of the likely
-// mistake, and for what a path names.
+// mistake, and for a folder on a path that this user may not search.
 #ifndef OPENVR_API_RUNTIME_FOLDER_WORDS_H
 #define OPENVR_API_RUNTIME_FOLDER_WORDS_H
 
