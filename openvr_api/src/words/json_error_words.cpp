@@ -170,12 +170,12 @@ std::string JsonErrorInWords(std::string_view text, std::size_t position,
     std::string words = PositionAndOffsetOf(text, bad_byte) + ": the file is not UTF-8: byte 0x";
     AppendHex<2>(words, static_cast<unsigned char>(text[bad_byte]));
     // Windows' own tools write code pages; on Linux the file came in another encoding.
-    return words + (platform::kWindows
-                        ? " is not part of a UTF-8 character; a legacy code page may have written "
-                          "it (Windows PowerShell 5.1's Set-Content writes one): save the file "
-                          "again as UTF-8"
-                        : " is not part of a UTF-8 character, but the file must be UTF-8: iconv -f "
-                          "<its encoding> -t UTF-8 converts it");
+    return Words(words, " is not part of a UTF-8 character",
+                 platform::kWindows
+                     ? "; a legacy code page may have written it (Windows PowerShell 5.1's "
+                       "Set-Content writes one): save the file again as UTF-8"
+                     : ", but the file must be UTF-8: iconv -f <its encoding> -t UTF-8 "
+                       "converts it");
   }
   // The parser's reason, after where it found it ("... at line 1, column 5: <reason>"), which
   // the words give from the text itself.

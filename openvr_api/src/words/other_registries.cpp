@@ -63,10 +63,10 @@ void TraceNothingRegistered(const std::string& registry_path, const RegistryRead
     return;
   }
   const std::string folder = registry_path.substr(0, registry_path.rfind(platform::kPathSeparator));
-  const std::string config_folder = folder.substr(0, folder.rfind(platform::kPathSeparator));
   if (platform::TypeOfPath(folder).type) {
     return;
   }
+  const std::string config_folder = folder.substr(0, folder.rfind(platform::kPathSeparator));
   trace.Line(platform::TypeOfPath(config_folder).type
                  ? Words("the registry's folder ", Quoted{folder})
                  : Words("the configuration folder ", Quoted{config_folder}),

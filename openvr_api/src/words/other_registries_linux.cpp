@@ -69,7 +69,7 @@ void TraceRemovedDeployment(const std::string& runtime, const Trace& trace) {
 // Where sandboxed applications under the home folder keep their registries: the folder that
 // holds one folder per application, and the registries' paths below an application's folder.
 struct SandboxedRegistries {
-  std::string_view kind;  // "Flatpak application ", "snap "
+  Sandbox::Kind kind;
   std::string_view applications;
   std::span<const std::string_view> registries;
 };
@@ -81,8 +81,8 @@ constexpr std::array<std::string_view, 2> kFlatpakRegistries{"/config/openvr/ope
 constexpr std::array<std::string_view, 2> kSnapRegistries{
     "/current/.config/openvr/openvrpaths.vrpath", "/common/.config/openvr/openvrpaths.vrpath"};
 constexpr std::array<SandboxedRegistries, 2> kSandboxedRegistries{{
-    {"Flatpak application ", "/.var/app/", kFlatpakRegistries},
-    {"snap ", "/snap/", kSnapRegistries},
+    {Sandbox::Kind::kFlatpak, "/.var/app/", kFlatpakRegistries},
+    {Sandbox::Kind::kSnap, "/snap/", kSnapRegistries},
 }};
 
 // The registries of sandboxed applications under the home folder, which programs outside their
@@ -95,7 +95,7 @@ std::vector<OwnRegistry> RegistriesOfSandboxedApplications(const std::string& ho
       for (const std::string_view below : sandboxed.registries) {
         std::string registry = applications + name + std::string(below);
         if (platform::TypeOfPath(registry).type) {
-          found.push_back({Words(sandboxed.kind, name), std::move(registry)});
+          found.push_back({Words(SandboxInWords(sandboxed.kind), " ", name), std::move(registry)});
         }
       }
     }
@@ -152,36 +152,32 @@ void TraceOtherRuntimes(std::span<const OwnRegistry> found, const std::string& r
       });
 }
 
-// The user's home folder, and the registry read there or elsewhere.
-struct HomeAndRegistry {
-  std::string_view home;
-  std::string_view registry;
-};
-
 // The registry where registries were kept before the configuration folder, which is not read.
-void TraceOldLocation(HomeAndRegistry user, const Trace& trace) {
-  const std::string old = Words(user.home, "/.openvr/openvrpaths.vrpath");
+void TraceOldLocation(const std::string& home, const std::string& registry_path,
+                      const Trace& trace) {
+  const std::string old = home + "/.openvr/openvrpaths.vrpath";
   if (!platform::TypeOfPath(old).type) {
     return;
   }
   trace.Line("the old registry file ", Quoted{old}, ", ", WhatItNames(old),
              ", is not read, as registries are kept in the configuration folder now: starting "
              "the runtime once registers it in ",
-             Quoted{user.registry}, ", or move the file there");
+             Quoted{registry_path}, ", or move the file there");
 }
 
 // The registry in the home folder's .config, when the registry read is missing: outside a
 // sandbox, it is another file only because XDG_CONFIG_HOME names another folder, which users
 // set for one program and forget.
-void TraceConfigHomeElsewhere(HomeAndRegistry user, const RegistryRead& read, const Trace& trace) {
-  const std::string usual = RegistryPath(Words(user.home, "/.config"));
+void TraceConfigHomeElsewhere(const std::string& home, const std::string& registry_path,
+                              const RegistryRead& read, const Trace& trace) {
+  const std::string usual = RegistryPath(home + "/.config");
   if (read.file.result != Result::kMissing || !platform::TypeOfPath(usual).type) {
     return;
   }
   trace.Line("the registry file ", Quoted{usual}, ", ", WhatItNames(usual),
              ", is not read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it "
              "was meant for one program, or copy the file to ",
-             Quoted{user.registry});
+             Quoted{registry_path});
 }
 
 // For root started through sudo, pkexec or doas, with root's own registry read: the registry of
@@ -231,8 +227,8 @@ void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& 
     TraceRemovedDeployment(*registered, trace);
   }
   if (home) {
-    TraceConfigHomeElsewhere({*home, registry_path}, read, trace);
-    TraceOldLocation({*home, registry_path}, trace);
+    TraceConfigHomeElsewhere(*home, registry_path, read, trace);
+    TraceOldLocation(*home, registry_path, trace);
     TraceSandboxedApplications(RegistriesOfSandboxedApplications(*home), registry_path, trace);
   }
   TraceInvokingUser(registry_path, trace);

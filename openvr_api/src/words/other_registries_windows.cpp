@@ -12,11 +12,6 @@
 namespace openvr_api {
 namespace {
 
-// Whether two paths name the same place, as Windows compares names (for ASCII letters).
-bool SamePath(const std::string& a, const std::optional<std::string>& b) {
-  return b && SameButForCase(a, *b);
-}
-
 // The configuration folder whose registry is at registry_path, as RegistryPath makes it, with
 // the separator that follows it.
 std::string ConfigFolderOf(const std::string& registry_path) {
@@ -53,7 +48,7 @@ void TraceRoamingRegistry(const std::string& registry_path, const Trace& trace) 
     return;
   }
   const std::string registry = RegistryPath(*roaming);
-  if (!SamePath(registry, registry_path) && platform::TypeOfPath(registry).type) {
+  if (!SameButForCase(registry, registry_path) && platform::TypeOfPath(registry).type) {
     trace.Line("the roaming application data holds a registry, ", Quoted{registry}, ", ",
                WhatItNames(registry),
                ", but it is not read: only the one in local application data is, ",
@@ -104,8 +99,9 @@ void TraceOtherAccounts(const std::string& registry_path, const Trace& trace) {
   for (const std::string& name : platform::FolderNames(*profiles)) {
     const std::string profile = platform::PathBelow(*profiles, "\\" + name);
     std::string registry = RegistryPath(profile + "\\AppData\\Local");
-    if (IsAnAccountsProfile(name) && !SamePath(profile, own_profile) &&
-        !SamePath(registry, registry_path) && platform::TypeOfPath(registry).type) {
+    const bool own = own_profile && SameButForCase(profile, *own_profile);
+    if (IsAnAccountsProfile(name) && !own && !SameButForCase(registry, registry_path) &&
+        platform::TypeOfPath(registry).type) {
       found.push_back({Words("account ", name), std::move(registry)});
     }
   }

@@ -1,5 +1,7 @@
 #include "words/registry_words.h"
 
+#include <array>
+
 #include "trace/text.h"
 #include "words/json_error_words.h"
 
@@ -41,21 +43,10 @@ std::string WhatTheKeyHeld(const RuntimeKey& key) {
 }  // namespace
 
 std::string_view JsonKindInWords(JsonKind kind) {
-  switch (kind) {
-    case JsonKind::kNull:
-      return "null";
-    case JsonKind::kBoolean:
-      return "a boolean";
-    case JsonKind::kNumber:
-      return "a number";
-    case JsonKind::kString:
-      return "a string";
-    case JsonKind::kArray:
-      return "an array";
-    case JsonKind::kObject:
-      break;
-  }
-  return "an object";
+  // In JsonKind's order.
+  static constexpr std::array<std::string_view, 6> kWords{"null",     "a boolean", "a number",
+                                                          "a string", "an array",  "an object"};
+  return kWords.at(static_cast<std::size_t>(kind));
 }
 
 std::string RegistryProblemInWords(const RegistryText& registry, std::string_view text) {

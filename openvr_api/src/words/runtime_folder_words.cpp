@@ -178,6 +178,15 @@ std::string OutsideTheContainer(const std::string& path) {
   return platform::IsDirectory(outside) ? outside : "";
 }
 
+// The system's words for an error met on the way to path, and, when the system can tell, the
+// first folder on the way that this user may not search.
+std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error) {
+  if (const std::optional<std::string> folder = platform::UnsearchableFolderOnTheWay(path, error)) {
+    return SearchDeniedInWords(error, *folder);
+  }
+  return Words(error);
+}
+
 // What mends a path that names a drive or share not there: naming the folder where it is now.
 std::string_view WhereItIsNow(PathSource source) {
   return source == PathSource::kOverride
@@ -235,6 +244,12 @@ std::string NotFound(const std::string& path, const platform::PathType& found, P
 std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& refusal,
                           PathSource source) {
   using Kind = RuntimeFolderRefusal::Kind;
+  // Spaces at the ends explain a relative or missing path before anything else does.
+  if (refusal.kind == Kind::kNotAbsolute || refusal.kind == Kind::kNotFound) {
+    if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
+      return std::move(*spaces);
+    }
+  }
   switch (refusal.kind) {
     case Kind::kEmpty:
       return "is empty, so it is refused";
@@ -244,9 +259,6 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
     case Kind::kNul:
       return Words("holds a NUL character at byte ", refusal.position, ", so it is refused");
     case Kind::kNotAbsolute:
-      if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
-        return std::move(*spaces);
-      }
       return Words("is not an absolute path, so it is refused: ", WhyNotAbsolute(path, source));
     case Kind::kTrimmedBySystem:
       return Words(path.back() == ' ' ? "ends in a space" : "ends in a dot",
@@ -262,10 +274,6 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
     case Kind::kNotFound:
       break;
   }
-  // Spaces at the ends explain it without looking at the file system.
-  if (std::optional<std::string> spaces = SpacesAtTheEnds(path)) {
-    return std::move(*spaces);
-  }
   return NotFound(path, refusal.found, source);
 }
 
@@ -274,13 +282,6 @@ std::string ReasonInWords(const std::string& path, const RuntimeFolderRefusal& r
 std::string SearchDeniedInWords(platform::SystemError error, const std::string& folder) {
   return Words(error, ": this user may not search the folder ", Quoted{folder},
                " (no x permission)");
-}
-
-std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error) {
-  if (const std::optional<std::string> folder = platform::UnsearchableFolderOnTheWay(path, error)) {
-    return SearchDeniedInWords(error, *folder);
-  }
-  return Words(error);
 }
 
 std::string RuntimeFolderRefusalInWords(const std::string& path,

@@ -1,5 +1,5 @@
 // The trace's words for a refused runtime path, with what the path itself shows of the likely
-// mistake, and for what a path names.
+// mistake, and for a folder on a path that this user may not search.
 #ifndef OPENVR_API_RUNTIME_FOLDER_WORDS_H
 #define OPENVR_API_RUNTIME_FOLDER_WORDS_H
 
@@ -9,10 +9,6 @@
 #include "platform/platform.h"
 
 namespace openvr_api {
-
-// The system's words for an error met on the way to path, and, when the system can tell, the
-// first folder on the way that this user may not search.
-std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error);
 
 // The error, and that this user may not search folder (no x permission), which it comes from.
 std::string SearchDeniedInWords(platform::SystemError error, const std::string& folder);

@@ -42,19 +42,11 @@ std::string PartyInWords(const Party& party) {
   if (!party.name.empty()) {
     return std::string(party.name);
   }
-  switch (party.form) {
-    case Party::SidForm::kGroup:
-      return "the group " + party.sid;
-    case Party::SidForm::kBuiltInGroup:
-      return "the built-in group " + party.sid;
-    case Party::SidForm::kDomainGroup:
-      return "the domain group " + party.sid;
-    case Party::SidForm::kLogonSession:
-      return "the logon session " + party.sid;
-    case Party::SidForm::kAccountOrGroup:
-      break;
-  }
-  return "the account or group " + party.sid;
+  // In SidForm's order.
+  static constexpr std::array<std::string_view, 5> kForms{
+      "the account or group ", "the group ", "the built-in group ", "the domain group ",
+      "the logon session "};
+  return Words(kForms.at(static_cast<std::size_t>(party.form)), party.sid);
 }
 
 // "it", "the folder "..." on its path", "the registry file" for a warning, ...
@@ -263,14 +255,11 @@ std::string WindowsRemedy(const Exposure& exposure) {
 }  // namespace
 
 std::string ExposureInWords(const Exposure& exposure) {
-  const std::string remedy = platform::kWindows ? WindowsRemedy(exposure) : LinuxRemedy(exposure);
-  if (exposure.warning) {
-    return Words(Subject(exposure), " ", What(exposure),
-                 "; the registry is read all the same, as that may be an account of the same "
-                 "person: if it is not, ",
-                 remedy);
-  }
-  return Words(Subject(exposure), " ", What(exposure), ": ", remedy);
+  return Words(Subject(exposure), " ", What(exposure),
+               exposure.warning ? "; the registry is read all the same, as that may be an account "
+                                  "of the same person: if it is not, "
+                                : ": ",
+               platform::kWindows ? WindowsRemedy(exposure) : LinuxRemedy(exposure));
 }
 
 }  // namespace openvr_api
