@@ -189,6 +189,10 @@ std::string RegistryPath(std::string_view user_config_folder) {
                              separator + "openvr" + separator + "openvrpaths.vrpath");
 }
 
+std::string RegistryFolder(std::string_view registry_path) {
+  return std::string(registry_path.substr(0, registry_path.rfind(platform::kPathSeparator)));
+}
+
 // The JSON parser takes a NUL for the end of the text, so it is looked for first.
 RegistryText ParseRegistry(std::string_view text) {
   RegistryText result;
