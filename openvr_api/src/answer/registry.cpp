@@ -79,21 +79,20 @@ class RegistryReader {
   }
 
   RegistryText Result() && {
-    RegistryText& result = result_;
-    if (result.problem != RegistryProblem::kNone) {
+    if (result_.problem != RegistryProblem::kNone) {
       // Not JSON: nothing else counts.
-    } else if (result.top != JsonKind::kObject) {
-      result.problem = RegistryProblem::kNotAnObject;
+    } else if (result_.top != JsonKind::kObject) {
+      result_.problem = RegistryProblem::kNotAnObject;
     } else if (!seen_runtime_) {
-      result.problem = RegistryProblem::kNoRuntimeKey;
-    } else if (result.runtime_kind != JsonKind::kArray) {
-      result.problem = RegistryProblem::kRuntimeNotArray;
-    } else if (result.entries.empty()) {
-      result.problem = RegistryProblem::kRuntimeEmpty;
-    } else if (result.entries.front().kind != JsonKind::kString) {
-      result.problem = RegistryProblem::kFirstNotString;
+      result_.problem = RegistryProblem::kNoRuntimeKey;
+    } else if (result_.runtime_kind != JsonKind::kArray) {
+      result_.problem = RegistryProblem::kRuntimeNotArray;
+    } else if (result_.entries.empty()) {
+      result_.problem = RegistryProblem::kRuntimeEmpty;
+    } else if (result_.entries.front().kind != JsonKind::kString) {
+      result_.problem = RegistryProblem::kFirstNotString;
     }
-    return std::move(result);
+    return std::move(result_);
   }
 
  private:
@@ -105,26 +104,25 @@ class RegistryReader {
   // Notes a value's kind where it matters; returns the string to keep the value in when it is a
   // string worth keeping, else null.
   std::string* WhereToKeep(JsonKind kind) {
-    RegistryText& result = result_;
     if (depth_ == 0) {
-      result.top = kind;
+      result_.top = kind;
     } else if (depth_ == 1 && runtime_is_next_) {
       runtime_is_next_ = false;
-      if (seen_runtime_ && result.overridden_keys++ == 0) {
-        result.first_key = {result.runtime_kind, result.entries.empty()
-                                                     ? std::nullopt
-                                                     : std::optional(result.entries.front())};
+      if (seen_runtime_ && result_.overridden_keys++ == 0) {
+        result_.first_key = {result_.runtime_kind, result_.entries.empty()
+                                                       ? std::nullopt
+                                                       : std::optional(result_.entries.front())};
       }
       seen_runtime_ = true;
-      result.runtime_kind = kind;
-      result.runtime_string.clear();
-      result.entries.clear();
-      result.entry_count = 0;
-      return &result.runtime_string;
+      result_.runtime_kind = kind;
+      result_.runtime_string.clear();
+      result_.entries.clear();
+      result_.entry_count = 0;
+      return &result_.runtime_string;
     } else if (depth_ == 2 && in_runtime_array_ &&
-               result.entry_count++ < RegistryText::kKeptEntries) {
-      result.entries.push_back({kind});
-      return &result.entries.back().path;
+               result_.entry_count++ < RegistryText::kKeptEntries) {
+      result_.entries.push_back({kind});
+      return &result_.entries.back().path;
     }
     return nullptr;
   }
