@@ -157,20 +157,19 @@ class RegistryReader {
 // UTF-16 and UTF-32 by their byte-order mark, else by the zero bytes that such an encoding
 // gives the first characters of a JSON text, which are ASCII.
 std::string_view OtherUnicodeEncoding(std::string_view text) {
-  const auto starts_with = [text](std::string_view prefix) { return text.starts_with(prefix); };
   using namespace std::string_view_literals;
-  if (starts_with("\xff\xfe\0\0"sv) ||
+  if (text.starts_with("\xff\xfe\0\0"sv) ||
       (text.size() >= 4 && text[0] != '\0' && text.substr(1, 3) == "\0\0\0"sv)) {
     return "UTF-32 (little endian)";
   }
-  if (starts_with("\0\0\xfe\xff"sv) ||
+  if (text.starts_with("\0\0\xfe\xff"sv) ||
       (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != '\0')) {
     return "UTF-32 (big endian)";
   }
-  if (starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
+  if (text.starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
     return "UTF-16 (little endian)";
   }
-  if (starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
+  if (text.starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
     return "UTF-16 (big endian)";
   }
   return "";
