@@ -24,7 +24,7 @@ void CopyForCaller(const std::string& runtime, uint32_t size_with_nul, char* buf
                                              "keeps the last byte free, as vr-runtime-path does, "
                                              "takes for no path)");
   } else {
-    buffer[0] = '\0';  // never a truncated path
+    buffer[0] = '\0';
     trace.Line("runtime found: ", Quoted{runtime}, ", but the caller's buffer of ", buffer_size,
                " bytes is too small for it: it needs ", size_with_nul,
                " bytes with the NUL, so an empty string was returned");

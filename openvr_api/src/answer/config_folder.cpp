@@ -1,7 +1,5 @@
 #include "answer/config_folder.h"
 
-#include <utility>
-
 #include "platform/platform.h"
 #include "trace/kept_quotes.h"
 
@@ -23,8 +21,6 @@ void TraceRelativeValue(const char* name, const std::string& value, const Trace&
 }  // namespace
 
 std::optional<ConfigFolder> UserConfigFolder(const Trace& trace) {
-  std::optional<std::string> folder;
-  std::string_view source;
   for (const platform::ConfigFolderVariable& variable : platform::ConfigFolderVariables()) {
     const std::optional<std::string> value = platform::EnvironmentVariable(variable.name);
     if (!value) {
@@ -34,27 +30,21 @@ std::optional<ConfigFolder> UserConfigFolder(const Trace& trace) {
     } else if (!platform::IsAbsolutePath(*value)) {
       TraceRelativeValue(variable.name, *value, trace);
     } else {
-      folder = platform::PathBelow(*value, variable.subfolder);
-      source = variable.name;
-      break;
+      return ConfigFolder{platform::PathBelow(*value, variable.subfolder), variable.name};
     }
   }
-  if (!folder) {
-    const platform::FallbackFolder fallback = platform::FallbackConfigFolder();
-    if (!fallback.base) {
-      trace.Line("no configuration folder: ", fallback.source, " is unknown",
-                 fallback.error.code == 0 ? "" : Words(": ", fallback.error));
-      return std::nullopt;
-    }
-    if (!platform::IsAbsolutePath(*fallback.base)) {
-      trace.Line("no configuration folder: ", fallback.source, " is ", Quoted{*fallback.base},
-                 ", not an absolute path");
-      return std::nullopt;
-    }
-    folder = platform::PathBelow(*fallback.base, fallback.subfolder);
-    source = fallback.source;
+  const platform::FallbackFolder fallback = platform::FallbackConfigFolder();
+  if (!fallback.base) {
+    trace.Line("no configuration folder: ", fallback.source, " is unknown",
+               fallback.error.code == 0 ? "" : Words(": ", fallback.error));
+    return std::nullopt;
   }
-  return ConfigFolder{std::move(*folder), source};
+  if (!platform::IsAbsolutePath(*fallback.base)) {
+    trace.Line("no configuration folder: ", fallback.source, " is ", Quoted{*fallback.base},
+               ", not an absolute path");
+    return std::nullopt;
+  }
+  return ConfigFolder{platform::PathBelow(*fallback.base, fallback.subfolder), fallback.source};
 }
 
 }  // namespace openvr_api

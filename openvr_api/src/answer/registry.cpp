@@ -79,21 +79,20 @@ class RegistryReader {
   }
 
   RegistryText Result() && {
-    RegistryText& result = result_;
-    if (result.problem != RegistryProblem::kNone) {
+    if (result_.problem != RegistryProblem::kNone) {
       // Not JSON: nothing else counts.
-    } else if (result.top != JsonKind::kObject) {
-      result.problem = RegistryProblem::kNotAnObject;
+    } else if (result_.top != JsonKind::kObject) {
+      result_.problem = RegistryProblem::kNotAnObject;
     } else if (!seen_runtime_) {
-      result.problem = RegistryProblem::kNoRuntimeKey;
-    } else if (result.runtime_kind != JsonKind::kArray) {
-      result.problem = RegistryProblem::kRuntimeNotArray;
-    } else if (result.entries.empty()) {
-      result.problem = RegistryProblem::kRuntimeEmpty;
-    } else if (result.entries.front().kind != JsonKind::kString) {
-      result.problem = RegistryProblem::kFirstNotString;
+      result_.problem = RegistryProblem::kNoRuntimeKey;
+    } else if (result_.runtime_kind != JsonKind::kArray) {
+      result_.problem = RegistryProblem::kRuntimeNotArray;
+    } else if (result_.entries.empty()) {
+      result_.problem = RegistryProblem::kRuntimeEmpty;
+    } else if (result_.entries.front().kind != JsonKind::kString) {
+      result_.problem = RegistryProblem::kFirstNotString;
     }
-    return std::move(result);
+    return std::move(result_);
   }
 
  private:
@@ -105,26 +104,25 @@ class RegistryReader {
   // Notes a value's kind where it matters; returns the string to keep the value in when it is a
   // string worth keeping, else null.
   std::string* WhereToKeep(JsonKind kind) {
-    RegistryText& result = result_;
     if (depth_ == 0) {
-      result.top = kind;
+      result_.top = kind;
     } else if (depth_ == 1 && runtime_is_next_) {
       runtime_is_next_ = false;
-      if (seen_runtime_ && result.overridden_keys++ == 0) {
-        result.first_key = {result.runtime_kind, result.entries.empty()
-                                                     ? std::nullopt
-                                                     : std::optional(result.entries.front())};
+      if (seen_runtime_ && result_.overridden_keys++ == 0) {
+        result_.first_key = {result_.runtime_kind, result_.entries.empty()
+                                                       ? std::nullopt
+                                                       : std::optional(result_.entries.front())};
       }
       seen_runtime_ = true;
-      result.runtime_kind = kind;
-      result.runtime_string.clear();
-      result.entries.clear();
-      result.entry_count = 0;
-      return &result.runtime_string;
+      result_.runtime_kind = kind;
+      result_.runtime_string.clear();
+      result_.entries.clear();
+      result_.entry_count = 0;
+      return &result_.runtime_string;
     } else if (depth_ == 2 && in_runtime_array_ &&
-               result.entry_count++ < RegistryText::kKeptEntries) {
-      result.entries.push_back({kind});
-      return &result.entries.back().path;
+               result_.entry_count++ < RegistryText::kKeptEntries) {
+      result_.entries.push_back({kind});
+      return &result_.entries.back().path;
     }
     return nullptr;
   }
@@ -133,9 +131,6 @@ class RegistryReader {
   // or two neighbouring letters swapped.
   static bool IsMisspeltRuntime(std::string_view name) {
     constexpr std::string_view kRuntime = "runtime";
-    if (name.size() + 1 < kRuntime.size() || name.size() > kRuntime.size() + 1) {
-      return false;
-    }
     const std::string lower = AsciiLowerCase(name);
     const std::string_view s = lower;
     std::size_t i = 0;
@@ -162,20 +157,19 @@ class RegistryReader {
 // UTF-16 and UTF-32 by their byte-order mark, else by the zero bytes that such an encoding
 // gives the first characters of a JSON text, which are ASCII.
 std::string_view OtherUnicodeEncoding(std::string_view text) {
-  const auto starts_with = [text](std::string_view prefix) { return text.starts_with(prefix); };
   using namespace std::string_view_literals;
-  if (starts_with("\xff\xfe\0\0"sv) ||
+  if (text.starts_with("\xff\xfe\0\0"sv) ||
       (text.size() >= 4 && text[0] != '\0' && text.substr(1, 3) == "\0\0\0"sv)) {
     return "UTF-32 (little endian)";
   }
-  if (starts_with("\0\0\xfe\xff"sv) ||
+  if (text.starts_with("\0\0\xfe\xff"sv) ||
       (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != '\0')) {
     return "UTF-32 (big endian)";
   }
-  if (starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
+  if (text.starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
     return "UTF-16 (little endian)";
   }
-  if (starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
+  if (text.starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
     return "UTF-16 (big endian)";
   }
   return "";
@@ -187,6 +181,10 @@ std::string RegistryPath(std::string_view user_config_folder) {
   const std::string separator(1, platform::kPathSeparator);
   return platform::PathBelow(user_config_folder,
                              separator + "openvr" + separator + "openvrpaths.vrpath");
+}
+
+std::string RegistryFolder(std::string_view registry_path) {
+  return std::string(registry_path.substr(0, registry_path.rfind(platform::kPathSeparator)));
 }
 
 // The JSON parser takes a NUL for the end of the text, so it is looked for first.

@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxRegistrySize = std::size_t{1024} * 1024;
 // The registry file inside the user's configuration folder.
 std::string RegistryPath(std::string_view user_config_folder);
 
+// The folder that holds the registry file at registry_path.
+std::string RegistryFolder(std::string_view registry_path);
+
 // What a JSON value is.
 enum class JsonKind { kNull, kBoolean, kNumber, kString, kArray, kObject };
 

@@ -120,7 +120,7 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
     return read;
   }
   // A program at work creates, writes and renames the file in its folder, which is watched.
-  const std::string folder = path.substr(0, path.rfind(platform::kPathSeparator));
+  const std::string folder = RegistryFolder(path);
   const std::string change = RecentChangeOf(read, path, folder);
   if (change.empty() && unsettled->start == WaitStart::kAfterRecentChange) {
     return read;

@@ -27,10 +27,8 @@ std::optional<RuntimeFolderRefusal> WhyNotARuntimeFolder(const std::string& path
   if (found.type == platform::FileType::kDirectory) {
     return std::nullopt;
   }
-  if (found.type) {
-    return RuntimeFolderRefusal{.kind = Kind::kNotADirectory, .found = found};
-  }
-  return RuntimeFolderRefusal{.kind = Kind::kNotFound, .found = found};
+  return RuntimeFolderRefusal{.kind = found.type ? Kind::kNotADirectory : Kind::kNotFound,
+                              .found = found};
 }
 
 }  // namespace openvr_api

@@ -18,7 +18,7 @@ struct CmdSet {
 // The quotes at the start of value, in words that follow "so it is refused: " or "so it is
 // ignored: "; empty without them. When quotes wrap the value, the words show how cmd_set sets it
 // without them, if given.
-std::string KeptQuotes(std::string_view value, std::optional<CmdSet> cmd_set = std::nullopt);
+std::string KeptQuotes(std::string_view value, std::optional<CmdSet> cmd_set);
 
 }  // namespace openvr_api
 

@@ -1,6 +1,5 @@
 #include "trace/text.h"
 
-#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -51,8 +50,6 @@ void AppendEscaped(std::string& line, std::string_view text) {
   }
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::string_view FileTypeInWords(platform::FileType type) {
@@ -79,15 +76,15 @@ std::string_view FileTypeInWords(platform::FileType type) {
 std::string AsciiLowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
-    c = AsciiLower(c);
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
   }
   return lower;
 }
 
 bool SameButForCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
+  return AsciiLowerCase(a) == AsciiLowerCase(b);
 }
 
 void Append(std::string& line, std::string_view text) { line.append(text); }
