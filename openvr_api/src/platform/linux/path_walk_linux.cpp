@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <set>
 #include <utility>
 
 namespace openvr_api::platform {
@@ -39,7 +40,7 @@ struct Walk {
   int links_left = kMostLinksFollowed;
   int replacements_left = kMostReplacements;
   std::optional<TrustContext> trust;  // only when judging
-  std::vector<std::pair<dev_t, ino_t>> judged;
+  std::set<std::pair<dev_t, ino_t>> judged;
   std::vector<Exposure> exposures;
 };
 
@@ -82,12 +83,9 @@ bool SameObject(const struct stat& one, const struct stat& other) {
 }
 
 void JudgeOnce(Walk& walk, const ObjectOnTheWay& object) {
-  const std::pair identity{object.status.st_dev, object.status.st_ino};
-  if (std::find(walk.judged.begin(), walk.judged.end(), identity) != walk.judged.end()) {
-    return;
+  if (walk.judged.emplace(object.status.st_dev, object.status.st_ino).second) {
+    JudgeObject(object, *walk.trust, walk.exposures);
   }
-  walk.judged.push_back(identity);
-  JudgeObject(object, *walk.trust, walk.exposures);
 }
 
 // Judges the folder the walk is in and each folder above it, up to the home folder or the root.
