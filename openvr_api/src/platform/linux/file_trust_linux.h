@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,7 +64,7 @@ struct TrustContext {
   uid_t user;
   std::optional<struct stat> home;  // symbolic links followed
   std::optional<std::optional<InvokingUser>> invoker{};
-  std::vector<std::pair<std::pair<gid_t, uid_t>, GroupSharing>> sharing{};  // asked before
+  std::map<std::pair<gid_t, uid_t>, GroupSharing> sharing{};  // asked before
 };
 
 // Adds to exposures why somebody untrusted may change the object, if anybody may.
