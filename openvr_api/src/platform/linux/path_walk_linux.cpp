@@ -70,7 +70,8 @@ ObjectOnTheWay Found(const Walk& walk, int descriptor, ObjectOnTheWay found) {
   return walk.trust ? Examine(descriptor, std::move(found), walk.trust->user) : std::move(found);
 }
 
-std::optional<struct stat> StatusOfHome(const std::optional<std::string>& home) {
+std::optional<struct stat> StatusOfHome() {
+  const std::optional<std::string> home = HomeFolder();
   struct stat status {};
   if (!home || ::stat(home->c_str(), &status) != 0) {
     return std::nullopt;
@@ -275,11 +276,10 @@ std::optional<std::string> ReadLink(int folder, const char* name) {
   return std::string(target, static_cast<std::size_t>(size));
 }
 
-WalkedFile OpenByWalking(const std::string& path, bool judge,
-                         const std::optional<std::string>& home) {
+WalkedFile OpenByWalking(const std::string& path, bool judge) {
   Walk walk;
   if (judge) {
-    walk.trust = TrustContext{.user = ::getuid(), .home = StatusOfHome(home)};
+    walk.trust = TrustContext{.user = ::getuid(), .home = StatusOfHome()};
   }
   if (std::optional<WalkedFile> failed = EnterRoot(walk)) {
     return std::move(*failed);

@@ -37,10 +37,8 @@ struct WalkedFile {
 // Walks the absolute path to its file and opens it. With judge, every object the path passes
 // through is judged as it was opened (the file, each link and what it leads to, and the folders
 // from each of them up to the home folder, or the root outside it), also when the file is
-// missing. home: the home folder as the process knows it; links followed, it is recognised by
-// its device and inode.
-WalkedFile OpenByWalking(const std::string& path, bool judge,
-                         const std::optional<std::string>& home);
+// missing. The home folder (HomeFolder) is recognised by its device and inode, links followed.
+WalkedFile OpenByWalking(const std::string& path, bool judge);
 
 // Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
 inline bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }

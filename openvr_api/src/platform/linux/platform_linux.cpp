@@ -149,8 +149,7 @@ bool SameState(const struct stat& before, const struct stat& after) {
 // Opens the file at path by walking it, judging what it passes through where trust is required,
 // and reads it when nothing refuses it.
 FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust) {
-  const bool judge = trust == Trust::kRequired;
-  WalkedFile walked = OpenByWalking(path, judge, judge ? HomeFolder() : std::nullopt);
+  WalkedFile walked = OpenByWalking(path, trust == Trust::kRequired);
   if (walked.result == WalkedFile::Result::kFailed) {
     return {.result = FileRead::Result::kUnreadable,
             .error = walked.error,
