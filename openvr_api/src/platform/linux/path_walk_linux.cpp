@@ -102,19 +102,23 @@ void JudgeFoldersUp(Walk& walk) {
   }
 }
 
+// A step failed: at is its object, "" for the file; looking_up, when it looked a name up there.
 WalkedFile Failed(int error, std::string at, bool looking_up) {
-  return {.result = WalkedFile::Result::kFailed,
-          .error = SystemError{static_cast<unsigned long>(error)},
-          .failed_at = std::move(at),
-          .looking_up = looking_up};
+  return {.ended = FileRead{.result = FileRead::Result::kUnreadable,
+                            .error = SystemError{static_cast<unsigned long>(error)},
+                            .failed_at = std::move(at),
+                            .search_denied = looking_up && error == EACCES}};
 }
 
 // Nothing is at a name in the folder the walk is in: what it passed through is judged still.
 WalkedFile Missing(Walk& walk, int error) {
   JudgeFoldersUp(walk);
-  return {.result = WalkedFile::Result::kMissing,
-          .error = SystemError{static_cast<unsigned long>(error)},
-          .exposures = std::move(walk.exposures)};
+  if (!walk.exposures.empty()) {
+    return {.ended = FileRead{.result = FileRead::Result::kUntrusted,
+                              .distrust = std::move(walk.exposures)}};
+  }
+  return {.ended = FileRead{.result = FileRead::Result::kMissing,
+                            .error = SystemError{static_cast<unsigned long>(error)}}};
 }
 
 // Goes to the root: the walk's start, and where a link to an absolute path starts again.
@@ -218,10 +222,8 @@ std::optional<WalkedFile> OpenFile(Walk& walk, const Name& name, FileDescriptor 
                            .strict = name.strict_left > 0}));
     JudgeFoldersUp(walk);
   }
-  return WalkedFile{.result = WalkedFile::Result::kOpened,
-                    .file = std::move(found),
-                    .status = status,
-                    .exposures = std::move(walk.exposures)};
+  return WalkedFile{
+      .file = std::move(found), .status = status, .exposures = std::move(walk.exposures)};
 }
 
 // Takes the next name: a folder the walk goes into, a link it follows, or the file. A result
@@ -292,8 +294,7 @@ WalkedFile OpenByWalking(const std::string& path, bool judge) {
   }
   // The path ends in a folder ("/", or ".." at its end): that folder is what it names.
   JudgeFoldersUp(walk);
-  return {.result = WalkedFile::Result::kOpened,
-          .file = std::move(walk.current),
+  return {.file = std::move(walk.current),
           .status = walk.folders.back().status,
           .exposures = std::move(walk.exposures)};
 }

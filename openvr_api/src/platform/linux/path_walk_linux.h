@@ -20,17 +20,11 @@ namespace openvr_api::platform {
 
 // What the walk to a file found.
 struct WalkedFile {
-  enum class Result {
-    kOpened,   // file and status hold it: open for reading if it is a regular file, else path-only
-    kMissing,  // a name on the way, or the file, does not exist (or a folder on the way is none)
-    kFailed,   // a step failed with error
-  };
-  Result result = Result::kFailed;
-  FileDescriptor file{};
+  // Why there is no file: a step failed (kUnreadable), or a name on the way, or the file, does not
+  // exist (kMissing, or kUntrusted when an object on the way is not trusted).
+  std::optional<FileRead> ended{};
+  FileDescriptor file{};  // open for reading if it is a regular file, else path-only
   struct stat status {};
-  SystemError error{};      // kMissing, kFailed
-  std::string failed_at{};  // kFailed: the object of the step that failed; "" for the file
-  bool looking_up = false;  // kFailed: the step looked a name up in failed_at
   std::vector<Exposure> exposures{};  // when judged: what lets others change an object on the way
 };
 

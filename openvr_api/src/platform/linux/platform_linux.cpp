@@ -150,21 +150,14 @@ bool SameState(const struct stat& before, const struct stat& after) {
 // and reads it when nothing refuses it.
 FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust) {
   WalkedFile walked = OpenByWalking(path, trust == Trust::kRequired);
-  if (walked.result == WalkedFile::Result::kFailed) {
-    return {.result = FileRead::Result::kUnreadable,
-            .error = walked.error,
-            .failed_at = std::move(walked.failed_at),
-            .search_denied = walked.looking_up && walked.error.code == EACCES};
-  }
-  if (walked.result == WalkedFile::Result::kMissing && walked.exposures.empty()) {
-    return {.result = FileRead::Result::kMissing, .error = walked.error};
+  if (walked.ended) {
+    return std::move(*walked.ended);
   }
   const struct stat& status = walked.status;
-  const bool opened = walked.result == WalkedFile::Result::kOpened;
-  if (opened && !S_ISREG(status.st_mode)) {
+  if (!S_ISREG(status.st_mode)) {
     return {.result = FileRead::Result::kNotRegular, .type = TypeOf(status.st_mode)};
   }
-  if (opened && RunsWithMoreRightsThanItsUser() && status.st_uid != ::getuid()) {
+  if (RunsWithMoreRightsThanItsUser() && status.st_uid != ::getuid()) {
     return {.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
   }
   if (!walked.exposures.empty()) {
