@@ -211,13 +211,12 @@ std::optional<WalkedFile> OpenFile(Walk& walk, const Name& name, FileDescriptor 
     }
     found = std::move(file);
   }
-  std::string path = name.given ? given : PathInFolder(walk, name.text);
   walk.current = FileDescriptor();
   if (walk.trust) {
     JudgeOnce(walk, Found(walk, found.get(),
                           {.place = name.given ? ObjectOnTheWay::Place::kRegistry
                                                : ObjectOnTheWay::Place::kLinkTarget,
-                           .path = std::move(path),
+                           .path = name.given ? given : PathInFolder(walk, name.text),
                            .status = status,
                            .strict = name.strict_left > 0}));
     JudgeFoldersUp(walk);
