@@ -44,19 +44,17 @@ struct Walk {
   std::vector<Exposure> exposures;
 };
 
-// Puts the names of path before the names left, with what each may be owned by.
+// Puts the names of path before the names left, with what each may be owned by: the last name
+// strict, each name before it one less.
 void AddNames(std::deque<Name>& names, std::string_view path, int strict, bool given) {
-  std::vector<std::string_view> found;
-  for (std::size_t start = 0; start < path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start && path.substr(start, end - start) != ".") {
-      found.push_back(path.substr(start, end - start));
+  for (std::size_t end = path.size(); end > 0;) {
+    const std::size_t separator = path.rfind('/', end - 1);
+    const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+    if (const std::string_view name = path.substr(start, end - start);
+        !name.empty() && name != ".") {
+      names.push_front({std::string(name), strict--, given});
     }
-    start = end + 1;
-  }
-  for (std::size_t i = found.size(); i-- > 0;) {
-    const int from_the_end = static_cast<int>(found.size() - 1 - i);
-    names.push_front({std::string(found[i]), strict - from_the_end, given});
+    end = separator == std::string_view::npos ? 0 : separator;
   }
 }
 
