@@ -1,6 +1,5 @@
 // Whether a file, folder or link that the library opened on the registry's way lets users other
-// than the process's own (and root) change it: whoever can change the registry chooses the
-// runtime that launchers start. Linux only.
+// than the process's own (and root) change it. Linux only.
 #ifndef OPENVR_API_FILE_TRUST_LINUX_H
 #define OPENVR_API_FILE_TRUST_LINUX_H
 

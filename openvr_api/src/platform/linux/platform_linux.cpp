@@ -246,9 +246,8 @@ std::string DescribeSystemError(SystemError error) {
   return description;
 }
 
-// secure_getenv reads nothing when the process runs with more rights than its user (set-user-ID,
-// set-group-ID or file capabilities): such a program must not load a runtime that whoever
-// started it chose through the environment.
+// secure_getenv: a privileged program must not load a runtime that whoever started it chose
+// through the environment.
 std::optional<std::string> EnvironmentVariable(const char* name) {
   const char* const value = ::secure_getenv(name);
   if (value == nullptr) {

@@ -88,7 +88,6 @@ std::optional<UserAccount> FindUser(unsigned long user_id, SystemError* error) {
   return user;
 }
 
-// Only root started through one of these commands: in a privileged process no variable is read.
 std::optional<InvokingUser> UserWhoStartedRoot() {
   if (::getuid() != 0) {
     return std::nullopt;
