@@ -5,7 +5,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -109,22 +108,12 @@ std::optional<std::string_view> ModesFromTheMount(int descriptor) {
   }
 }
 
-// The user who started this root process through sudo, pkexec or doas, if one did.
-const std::optional<InvokingUser>& InvokerOf(TrustContext& context) {
-  if (!context.invoker) {
-    context.invoker = UserWhoStartedRoot();
-  }
-  return *context.invoker;
-}
-
 const GroupSharing& SharingOf(const struct stat& status, TrustContext& context) {
-  const std::pair key{status.st_gid, status.st_uid};
-  const auto known = std::find_if(context.sharing.begin(), context.sharing.end(),
-                                  [&key](const auto& asked) { return asked.first == key; });
-  if (known != context.sharing.end()) {
-    return known->second;
+  auto [known, added] = context.sharing.try_emplace({status.st_gid, status.st_uid});
+  if (added) {
+    known->second = SharingOfGroup(status.st_gid, status.st_uid);
   }
-  return context.sharing.emplace_back(key, SharingOfGroup(status.st_gid, status.st_uid)).second;
+  return known->second;
 }
 
 // Why the owner of an object is not trusted, if it is not.
@@ -135,7 +124,7 @@ std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
     return std::nullopt;
   }
   // Whoever ran sudo, pkexec or doas could run anything as root already.
-  const std::optional<InvokingUser>& invoker = InvokerOf(context);
+  const std::optional<InvokingUser> invoker = UserWhoStartedRoot();
   if (invoker && invoker->id == owner) {
     return std::nullopt;
   }

@@ -1,12 +1,12 @@
 // Whether a file, folder or link that the library opened on the registry's way lets users other
-// than the process's own (and root) change it: whoever can change the registry chooses the
-// runtime that launchers start. Linux only.
+// than the process's own (and root) change it. Linux only.
 #ifndef OPENVR_API_FILE_TRUST_LINUX_H
 #define OPENVR_API_FILE_TRUST_LINUX_H
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,13 +57,12 @@ struct ObjectOnTheWay {
 // them.
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user);
 
-// What every judgement of one walk shares: who this user is, the home folder, and what was
-// looked up in the databases, once, when first needed.
+// What every judgement of one walk shares: who this user is, the home folder, and how the groups
+// asked about are shared, looked up once, when first needed.
 struct TrustContext {
   uid_t user;
-  std::optional<struct stat> home;  // symbolic links followed
-  std::optional<std::optional<InvokingUser>> invoker{};
-  std::vector<std::pair<std::pair<gid_t, uid_t>, GroupSharing>> sharing{};  // asked before
+  std::optional<struct stat> home;                            // symbolic links followed
+  std::map<std::pair<gid_t, uid_t>, GroupSharing> sharing{};  // asked before
 };
 
 // Adds to exposures why somebody untrusted may change the object, if anybody may.

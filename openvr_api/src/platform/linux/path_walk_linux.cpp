@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <set>
 #include <utility>
 
 namespace openvr_api::platform {
@@ -39,23 +40,21 @@ struct Walk {
   int links_left = kMostLinksFollowed;
   int replacements_left = kMostReplacements;
   std::optional<TrustContext> trust;  // only when judging
-  std::vector<std::pair<dev_t, ino_t>> judged;
+  std::set<std::pair<dev_t, ino_t>> judged;
   std::vector<Exposure> exposures;
 };
 
-// Puts the names of path before the names left, with what each may be owned by.
+// Puts the names of path before the names left, with what each may be owned by: the last name
+// strict, each name before it one less.
 void AddNames(std::deque<Name>& names, std::string_view path, int strict, bool given) {
-  std::vector<std::string_view> found;
-  for (std::size_t start = 0; start < path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start && path.substr(start, end - start) != ".") {
-      found.push_back(path.substr(start, end - start));
+  for (std::size_t end = path.size(); end > 0;) {
+    const std::size_t separator = path.rfind('/', end - 1);
+    const std::size_t start = separator == std::string_view::npos ? 0 : separator + 1;
+    if (const std::string_view name = path.substr(start, end - start);
+        !name.empty() && name != ".") {
+      names.push_front({std::string(name), strict--, given});
     }
-    start = end + 1;
-  }
-  for (std::size_t i = found.size(); i-- > 0;) {
-    const int from_the_end = static_cast<int>(found.size() - 1 - i);
-    names.push_front({std::string(found[i]), strict - from_the_end, given});
+    end = separator == std::string_view::npos ? 0 : separator;
   }
 }
 
@@ -69,7 +68,8 @@ ObjectOnTheWay Found(const Walk& walk, int descriptor, ObjectOnTheWay found) {
   return walk.trust ? Examine(descriptor, std::move(found), walk.trust->user) : std::move(found);
 }
 
-std::optional<struct stat> StatusOfHome(const std::optional<std::string>& home) {
+std::optional<struct stat> StatusOfHome() {
+  const std::optional<std::string> home = HomeFolder();
   struct stat status {};
   if (!home || ::stat(home->c_str(), &status) != 0) {
     return std::nullopt;
@@ -82,12 +82,9 @@ bool SameObject(const struct stat& one, const struct stat& other) {
 }
 
 void JudgeOnce(Walk& walk, const ObjectOnTheWay& object) {
-  const std::pair identity{object.status.st_dev, object.status.st_ino};
-  if (std::find(walk.judged.begin(), walk.judged.end(), identity) != walk.judged.end()) {
-    return;
+  if (walk.judged.emplace(object.status.st_dev, object.status.st_ino).second) {
+    JudgeObject(object, *walk.trust, walk.exposures);
   }
-  walk.judged.push_back(identity);
-  JudgeObject(object, *walk.trust, walk.exposures);
 }
 
 // Judges the folder the walk is in and each folder above it, up to the home folder or the root.
@@ -103,19 +100,23 @@ void JudgeFoldersUp(Walk& walk) {
   }
 }
 
+// A step failed: at is its object, "" for the file; looking_up, when it looked a name up there.
 WalkedFile Failed(int error, std::string at, bool looking_up) {
-  return {.result = WalkedFile::Result::kFailed,
-          .error = SystemError{static_cast<unsigned long>(error)},
-          .failed_at = std::move(at),
-          .looking_up = looking_up};
+  return {.ended = FileRead{.result = FileRead::Result::kUnreadable,
+                            .error = SystemError{static_cast<unsigned long>(error)},
+                            .failed_at = std::move(at),
+                            .search_denied = looking_up && error == EACCES}};
 }
 
 // Nothing is at a name in the folder the walk is in: what it passed through is judged still.
 WalkedFile Missing(Walk& walk, int error) {
   JudgeFoldersUp(walk);
-  return {.result = WalkedFile::Result::kMissing,
-          .error = SystemError{static_cast<unsigned long>(error)},
-          .exposures = std::move(walk.exposures)};
+  if (!walk.exposures.empty()) {
+    return {.ended = FileRead{.result = FileRead::Result::kUntrusted,
+                              .distrust = std::move(walk.exposures)}};
+  }
+  return {.ended = FileRead{.result = FileRead::Result::kMissing,
+                            .error = SystemError{static_cast<unsigned long>(error)}}};
 }
 
 // Goes to the root: the walk's start, and where a link to an absolute path starts again.
@@ -208,21 +209,18 @@ std::optional<WalkedFile> OpenFile(Walk& walk, const Name& name, FileDescriptor 
     }
     found = std::move(file);
   }
-  std::string path = name.given ? given : PathInFolder(walk, name.text);
   walk.current = FileDescriptor();
   if (walk.trust) {
     JudgeOnce(walk, Found(walk, found.get(),
                           {.place = name.given ? ObjectOnTheWay::Place::kRegistry
                                                : ObjectOnTheWay::Place::kLinkTarget,
-                           .path = std::move(path),
+                           .path = name.given ? given : PathInFolder(walk, name.text),
                            .status = status,
                            .strict = name.strict_left > 0}));
     JudgeFoldersUp(walk);
   }
-  return WalkedFile{.result = WalkedFile::Result::kOpened,
-                    .file = std::move(found),
-                    .status = status,
-                    .exposures = std::move(walk.exposures)};
+  return WalkedFile{
+      .file = std::move(found), .status = status, .exposures = std::move(walk.exposures)};
 }
 
 // Takes the next name: a folder the walk goes into, a link it follows, or the file. A result
@@ -277,11 +275,10 @@ std::optional<std::string> ReadLink(int folder, const char* name) {
   return std::string(target, static_cast<std::size_t>(size));
 }
 
-WalkedFile OpenByWalking(const std::string& path, bool judge,
-                         const std::optional<std::string>& home) {
+WalkedFile OpenByWalking(const std::string& path, bool judge) {
   Walk walk;
   if (judge) {
-    walk.trust = TrustContext{.user = ::getuid(), .home = StatusOfHome(home)};
+    walk.trust = TrustContext{.user = ::getuid(), .home = StatusOfHome()};
   }
   if (std::optional<WalkedFile> failed = EnterRoot(walk)) {
     return std::move(*failed);
@@ -294,8 +291,7 @@ WalkedFile OpenByWalking(const std::string& path, bool judge,
   }
   // The path ends in a folder ("/", or ".." at its end): that folder is what it names.
   JudgeFoldersUp(walk);
-  return {.result = WalkedFile::Result::kOpened,
-          .file = std::move(walk.current),
+  return {.file = std::move(walk.current),
           .status = walk.folders.back().status,
           .exposures = std::move(walk.exposures)};
 }

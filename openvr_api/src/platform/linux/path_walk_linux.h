@@ -20,27 +20,19 @@ namespace openvr_api::platform {
 
 // What the walk to a file found.
 struct WalkedFile {
-  enum class Result {
-    kOpened,   // file and status hold it: open for reading if it is a regular file, else path-only
-    kMissing,  // a name on the way, or the file, does not exist (or a folder on the way is none)
-    kFailed,   // a step failed with error
-  };
-  Result result = Result::kFailed;
-  FileDescriptor file{};
+  // Why there is no file: a step failed (kUnreadable), or a name on the way, or the file, does not
+  // exist (kMissing, or kUntrusted when an object on the way is not trusted).
+  std::optional<FileRead> ended{};
+  FileDescriptor file{};  // open for reading if it is a regular file, else path-only
   struct stat status {};
-  SystemError error{};      // kMissing, kFailed
-  std::string failed_at{};  // kFailed: the object of the step that failed; "" for the file
-  bool looking_up = false;  // kFailed: the step looked a name up in failed_at
   std::vector<Exposure> exposures{};  // when judged: what lets others change an object on the way
 };
 
 // Walks the absolute path to its file and opens it. With judge, every object the path passes
 // through is judged as it was opened (the file, each link and what it leads to, and the folders
 // from each of them up to the home folder, or the root outside it), also when the file is
-// missing. home: the home folder as the process knows it; links followed, it is recognised by
-// its device and inode.
-WalkedFile OpenByWalking(const std::string& path, bool judge,
-                         const std::optional<std::string>& home);
+// missing. The home folder (HomeFolder) is recognised by its device and inode, links followed.
+WalkedFile OpenByWalking(const std::string& path, bool judge);
 
 // Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
 inline bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }

@@ -149,23 +149,15 @@ bool SameState(const struct stat& before, const struct stat& after) {
 // Opens the file at path by walking it, judging what it passes through where trust is required,
 // and reads it when nothing refuses it.
 FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust) {
-  const bool judge = trust == Trust::kRequired;
-  WalkedFile walked = OpenByWalking(path, judge, judge ? HomeFolder() : std::nullopt);
-  if (walked.result == WalkedFile::Result::kFailed) {
-    return {.result = FileRead::Result::kUnreadable,
-            .error = walked.error,
-            .failed_at = std::move(walked.failed_at),
-            .search_denied = walked.looking_up && walked.error.code == EACCES};
-  }
-  if (walked.result == WalkedFile::Result::kMissing && walked.exposures.empty()) {
-    return {.result = FileRead::Result::kMissing, .error = walked.error};
+  WalkedFile walked = OpenByWalking(path, trust == Trust::kRequired);
+  if (walked.ended) {
+    return std::move(*walked.ended);
   }
   const struct stat& status = walked.status;
-  const bool opened = walked.result == WalkedFile::Result::kOpened;
-  if (opened && !S_ISREG(status.st_mode)) {
+  if (!S_ISREG(status.st_mode)) {
     return {.result = FileRead::Result::kNotRegular, .type = TypeOf(status.st_mode)};
   }
-  if (opened && RunsWithMoreRightsThanItsUser() && status.st_uid != ::getuid()) {
+  if (RunsWithMoreRightsThanItsUser() && status.st_uid != ::getuid()) {
     return {.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
   }
   if (!walked.exposures.empty()) {
@@ -254,9 +246,8 @@ std::string DescribeSystemError(SystemError error) {
   return description;
 }
 
-// secure_getenv reads nothing when the process runs with more rights than its user (set-user-ID,
-// set-group-ID or file capabilities): such a program must not load a runtime that whoever
-// started it chose through the environment.
+// secure_getenv: a privileged program must not load a runtime that whoever started it chose
+// through the environment.
 std::optional<std::string> EnvironmentVariable(const char* name) {
   const char* const value = ::secure_getenv(name);
   if (value == nullptr) {

@@ -28,13 +28,6 @@ Entry* DatabaseEntry(const Find& find, Entry& entry, std::vector<char>& scratch,
   return error == 0 ? found : nullptr;
 }
 
-UserAccount AccountOf(const passwd& entry) {
-  return {.name = entry.pw_name,
-          .home = entry.pw_dir,
-          .id = entry.pw_uid,
-          .primary_group = entry.pw_gid};
-}
-
 // The password database's entry that find fills, or nullopt with the error (0 when there is
 // none).
 template <typename Find>
@@ -45,7 +38,10 @@ std::optional<UserAccount> PasswordEntry(const Find& find, int& error) {
   if (found == nullptr || found->pw_name == nullptr || found->pw_dir == nullptr) {
     return std::nullopt;
   }
-  return AccountOf(*found);
+  return UserAccount{.name = found->pw_name,
+                     .home = found->pw_dir,
+                     .id = found->pw_uid,
+                     .primary_group = found->pw_gid};
 }
 
 // The enumeration of the password database has one cursor per process: this library's
@@ -92,7 +88,6 @@ std::optional<UserAccount> FindUser(unsigned long user_id, SystemError* error) {
   return user;
 }
 
-// Only root started through one of these commands: in a privileged process no variable is read.
 std::optional<InvokingUser> UserWhoStartedRoot() {
   if (::getuid() != 0) {
     return std::nullopt;
