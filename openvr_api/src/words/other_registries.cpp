@@ -1,5 +1,6 @@
 #include "words/other_registries.h"
 
+#include "answer/registry.h"
 #include "platform/platform.h"
 
 namespace openvr_api {
@@ -62,7 +63,7 @@ void TraceNothingRegistered(const std::string& registry_path, const RegistryRead
   if (read.file.result != platform::FileRead::Result::kMissing) {
     return;
   }
-  const std::string folder = registry_path.substr(0, registry_path.rfind(platform::kPathSeparator));
+  const std::string folder = RegistryFolder(registry_path);
   if (platform::TypeOfPath(folder).type) {
     return;
   }
@@ -78,10 +79,10 @@ void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {
   if (platform::TypeOfPath(registry_path).type) {
     return;
   }
-  const std::size_t separator = registry_path.rfind(platform::kPathSeparator);
-  const std::string_view name = std::string_view(registry_path).substr(separator + 1);
+  const std::string folder = RegistryFolder(registry_path);
+  const std::string_view name = std::string_view(registry_path).substr(folder.size() + 1);
   const std::string with_txt = Words(name, ".txt");
-  for (const std::string& found : platform::FolderNames(registry_path.substr(0, separator))) {
+  for (const std::string& found : platform::FolderNames(folder)) {
     const bool txt_added = SameButForCase(found, with_txt);
     // Windows hides known extensions, so that the .txt an editor adds goes unseen there.
     const bool txt_hidden = txt_added && platform::kWindows;
