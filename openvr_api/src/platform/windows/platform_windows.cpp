@@ -18,7 +18,6 @@
 #include "platform/platform.h"
 #include "platform/read_to_end.h"
 #include "platform/windows/file_trust_windows.h"
-#include "platform/windows/filled_text_windows.h"
 #include "platform/windows/path_walk_windows.h"
 #include "platform/windows/platform_windows.h"
 #include "platform/windows/process_token_windows.h"
@@ -44,17 +43,29 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   if (IsDeviceOrVerbatimPath(*wide_path)) {
     return wide_path;
   }
-  std::optional<std::wstring> full_path = FilledText([&wide_path](WCHAR* buffer, DWORD size) {
-    return ::GetFullPathNameW(wide_path->c_str(), size, buffer, nullptr);
-  });
+  // GetFullPathNameW gives the full path's length when it fits, and the size it needs (its NUL
+  // included) when it does not.
+  std::wstring full_path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(
+        wide_path->c_str(), static_cast<DWORD>(full_path.size()), full_path.data(), nullptr);
+    if (length == 0) {
+      return std::nullopt;
+    }
+    const bool fits = length < full_path.size();
+    full_path.resize(length);
+    if (fits) {
+      break;
+    }
+  }
   // Forward slashes become backslashes: //./C:/x is a device path too, not a server's share.
-  if (!full_path || IsDeviceOrVerbatimPath(*full_path)) {
+  if (IsDeviceOrVerbatimPath(full_path)) {
     return full_path;
   }
-  if (full_path->starts_with(LR"(\\)")) {
-    return LR"(\\?\UNC\)" + full_path->substr(2);
+  if (full_path.starts_with(LR"(\\)")) {
+    return LR"(\\?\UNC\)" + full_path.substr(2);
   }
-  return LR"(\\?\)" + *full_path;
+  return LR"(\\?\)" + full_path;
 }
 
 // Opens a file or directory for reading its attributes and contents; symbolic links and
