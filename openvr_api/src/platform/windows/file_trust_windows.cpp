@@ -157,7 +157,7 @@ EntrySource SourceOf(std::span<const SecuredObject> objects, std::size_t index,
   }
   if (set < way.size()) {
     source.set_in = objects[way[set]].path;
-    if (!objects[way[set]].drive_root) {
+    if (objects[way[set]].parent) {
       return source;
     }
   }
@@ -346,7 +346,6 @@ FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accou
                  : walked.link ? SecuredObject::Role::kLink
                                : SecuredObject::Role::kFolder,
          .directory = walked.directory,
-         .drive_root = !walked.parent,
          .parent =
              walked.parent ? std::optional<std::size_t>(count - 1 - *walked.parent) : std::nullopt,
          .judged = walked.judged,
