@@ -186,8 +186,6 @@ class Walker {
   int links_left_ = kMostLinksFollowed;
 };
 
-// Folders and links are held with traverse, a right that takes part in sharing, which one for
-// attributes and permissions alone would not.
 constexpr DWORD kHeldAccess = FILE_TRAVERSE | READ_CONTROL | FILE_READ_ATTRIBUTES;
 constexpr DWORD kHeldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kReadSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -315,8 +315,6 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
   if (!full_path) {
     return OpenFailure(path, LastError());
   }
-  // Every folder and link on the way stays open, so that none is renamed or replaced, until the
-  // file is open and judged: what the rule judges is what the open went through.
   const PathWalk walk = WalkPath(*full_path, SystemOpener(ProfileFolderId()));
   if (!walk.reached) {
     FileRead failure = OpenFailure(path, walk.error);
