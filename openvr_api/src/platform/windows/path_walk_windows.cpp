@@ -82,8 +82,7 @@ class Walker {
   explicit Walker(const NameOpener& open) : open_(open) {}
 
   PathWalk Walk(const std::wstring& path) {
-    ways_.emplace_back();
-    bool going = Begin(path, 0);
+    bool going = Begin(path);
     while (going && !pending_.empty()) {
       going = Step();
     }
@@ -100,8 +99,10 @@ class Walker {
   }
 
  private:
-  // Opens the root of path and queues its names, before those left of the way before.
-  bool Begin(const std::wstring& path, std::size_t way) {
+  // Starts a new way at path: opens its root and queues its names before those still pending.
+  bool Begin(const std::wstring& path) {
+    const std::size_t way = ways_.size();
+    ways_.emplace_back();
     SplitPath split = Split(path);
     for (auto name = split.names.rbegin(); name != split.names.rend(); ++name) {
       pending_.push_front({std::move(*name), way});
@@ -148,9 +149,8 @@ class Walker {
       return false;
     }
     leads_to_[index] = ways_.size();
-    ways_.emplace_back();
     const std::wstring& folder = parent ? walk_.objects[*parent].path : path;
-    return Begin(LinkDestination(opened.link_path, folder), ways_.size() - 1);
+    return Begin(LinkDestination(opened.link_path, folder));
   }
 
   // What an object stands for: itself, or for a link what the way it leads to ends at.
