@@ -162,7 +162,7 @@ EntrySource SourceOf(std::span<const SecuredObject> objects, std::size_t index,
     }
   }
   std::size_t top = 0;
-  while (top + 1 < set && top + 1 < way.size() && HasEntry(objects[way[top + 1]], finding, true)) {
+  while (top + 1 < set && HasEntry(objects[way[top + 1]], finding, true)) {
     ++top;
   }
   source.cut_at = objects[way[top]].path;
