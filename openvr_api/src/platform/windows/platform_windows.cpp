@@ -90,8 +90,8 @@ Function* FunctionAt(FARPROC address) {
 // variable is missing, so the shell's DLLs are loaded then, from the system folder only, instead
 // of at every start; they stay loaded, as unloading the shell is not safe while it may run
 // threads.
-FallbackFolder KnownFolder(REFKNOWNFOLDERID id, const char* source) {
-  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = source, .error = {}};
+FallbackFolder KnownFolder(REFKNOWNFOLDERID id) {
+  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = "", .error = {}};
   const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   const HMODULE com = shell == nullptr
                           ? nullptr
@@ -117,13 +117,12 @@ FallbackFolder KnownFolder(REFKNOWNFOLDERID id, const char* source) {
 }
 
 // The folder that variable names when it is absolute, else the shell's known folder.
-std::optional<std::string> VariableOrKnownFolder(const char* variable, REFKNOWNFOLDERID id,
-                                                 const char* source) {
+std::optional<std::string> VariableOrKnownFolder(const char* variable, REFKNOWNFOLDERID id) {
   if (std::optional<std::string> folder = EnvironmentVariable(variable);
       folder && IsAbsolutePath(*folder)) {
     return folder;
   }
-  return KnownFolder(id, source).base;
+  return KnownFolder(id).base;
 }
 
 FileType TypeOfOpenFile(HANDLE file) {
@@ -298,12 +297,13 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
 std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
 
 FallbackFolder FallbackConfigFolder() {
-  return KnownFolder(FOLDERID_LocalAppData, "the known folder for local application data");
+  FallbackFolder fallback = KnownFolder(FOLDERID_LocalAppData);
+  fallback.source = "the known folder for local application data";
+  return fallback;
 }
 
 std::optional<std::string> HomeFolder() {
-  return VariableOrKnownFolder("USERPROFILE", FOLDERID_Profile,
-                               "the known folder for the user's profile");
+  return VariableOrKnownFolder("USERPROFILE", FOLDERID_Profile);
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
@@ -518,13 +518,10 @@ std::optional<std::string> LinkTarget(const std::string& path) {
   return target ? ToUtf8(*target) : std::nullopt;
 }
 
-std::optional<std::string> ProfilesFolder() {
-  return KnownFolder(FOLDERID_UserProfiles, "the known folder for user profiles").base;
-}
+std::optional<std::string> ProfilesFolder() { return KnownFolder(FOLDERID_UserProfiles).base; }
 
 std::optional<std::string> RoamingFolder() {
-  return VariableOrKnownFolder("APPDATA", FOLDERID_RoamingAppData,
-                               "the known folder for roaming application data");
+  return VariableOrKnownFolder("APPDATA", FOLDERID_RoamingAppData);
 }
 
 // ntdll is in every process: looking it up loads nothing.
