@@ -68,8 +68,8 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   return LR"(\\?\)" + full_path;
 }
 
-// Opens a file or directory for reading its attributes and contents; symbolic links and
-// other reparse points are followed.
+// Opens path in every share mode. Access 0 asks for attributes only, which no other program's
+// share mode refuses; a directory opens only with FILE_FLAG_BACKUP_SEMANTICS.
 UniqueHandle OpenExisting(const std::string& path, DWORD access, DWORD flags) {
   const std::optional<std::wstring> wide_path = ExtendedLengthPath(path);
   if (!wide_path) {
@@ -387,7 +387,6 @@ void FolderWatch::Wait(std::chrono::milliseconds timeout) {
 }
 
 std::optional<WallClockTime> ModificationTime(const std::string& path) {
-  // Access 0 asks for attributes only, which no other program's share mode refuses.
   const UniqueHandle handle = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
   BY_HANDLE_FILE_INFORMATION information{};
   if (!handle || !::GetFileInformationByHandle(handle.get(), &information)) {
@@ -475,7 +474,6 @@ bool SystemTrimsPath(std::string_view path) {
 }
 
 PathType TypeOfPath(const std::string& path) {
-  // FILE_FLAG_BACKUP_SEMANTICS is needed to open a directory; access 0 asks for attributes only.
   const UniqueHandle handle = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
   if (!handle) {
     const SystemError error = LastError();
