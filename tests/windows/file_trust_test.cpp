@@ -595,9 +595,9 @@ bool Passes(const Case& test, PSID user) {
          .drive_keeps_permissions = test.drive_keeps_permissions});
   }
   std::vector<UniqueLocal> owners;
-  std::vector<PSID> groups;
+  std::vector<SID_AND_ATTRIBUTES> groups;
   for (const std::wstring& group : test.token_groups) {
-    groups.push_back(Sid(group, owners));
+    groups.push_back({.Sid = Sid(group, owners), .Attributes = 0});
   }
   const FileTrust trust = JudgeRegistry(chain, Accounts{.user = user, .token_groups = groups});
   const auto words = [](const std::optional<openvr_api::platform::Exposure>& exposure) {

@@ -161,7 +161,7 @@ bool IsManyUsers(PSID sid, const SidParts& parts, const Accounts& accounts) {
                         (parts.sub[0] == kLogonSession || parts.sub[0] == kBuiltin);
   return well_known || nt_group || DomainGroup(parts).has_value() ||
          std::any_of(accounts.token_groups.begin(), accounts.token_groups.end(),
-                     [sid](PSID group) { return ::EqualSid(sid, group); });
+                     [sid](const SID_AND_ATTRIBUTES& group) { return ::EqualSid(sid, group.Sid); });
 }
 
 }  // namespace
