@@ -226,12 +226,12 @@ OpenedName OpenName(const std::wstring& path, bool last, const std::optional<Fil
       attributes && (attributes->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (reparse_point && IsReparseTagNameSurrogate(attributes->ReparseTag)) {
     const std::optional<std::vector<std::byte>> data = ReparseDataOf(opened.handle.get());
-    std::optional<std::wstring> link_path = data ? LinkPathInReparseData(*data) : std::nullopt;
-    if (!link_path) {
+    std::optional<LinkNames> names = data ? LinkNamesInReparseData(*data) : std::nullopt;
+    if (!names) {
       return {.error = SystemError{ERROR_CANT_RESOLVE_FILENAME}};
     }
     opened.kind = OpenedName::Kind::kLink;
-    opened.link_path = std::move(*link_path);
+    opened.link_path = std::move(names->path);
   } else if (reparse_point) {
     opened.handle = OpenAs(path, last, 0);
     attributes = opened.handle ? AttributesOf(opened.handle.get()) : std::nullopt;

@@ -512,8 +512,8 @@ std::optional<std::string> LinkTarget(const std::string& path) {
       OpenExisting(path, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
   const std::optional<std::vector<std::byte>> data =
       link ? ReparseDataOf(link.get()) : std::nullopt;
-  const std::optional<std::wstring> target = data ? LinkTargetInReparseData(*data) : std::nullopt;
-  return target ? ToUtf8(*target) : std::nullopt;
+  const std::optional<LinkNames> names = data ? LinkNamesInReparseData(*data) : std::nullopt;
+  return names ? ToUtf8(names->target) : std::nullopt;
 }
 
 std::optional<std::string> ProfilesFolder() { return KnownFolder(FOLDERID_UserProfiles).base; }
