@@ -93,7 +93,6 @@ struct BinaryEntry {
 struct Object {
   std::string path;
   std::wstring sddl;
-  bool drive_root = false;
   std::vector<BinaryEntry> entries{};  // after those of sddl's DACL
   SecuredObject::Role role = SecuredObject::Role::kFolder;
 };
@@ -116,7 +115,7 @@ std::vector<Object> InProfile(const ProfileChain& chain) {
           {R"(C:\Users\alice\AppData)", chain.app_data},
           {R"(C:\Users\alice)", chain.profile},
           {R"(C:\Users)", chain.users},
-          {R"(C:\)", kDriveRoot, true}};
+          {R"(C:\)", kDriveRoot}};
 }
 
 // The registry in a folder made at a drive root, all of which is checked.
@@ -125,7 +124,7 @@ std::vector<Object> BelowDriveRoot(const std::wstring& file, const std::wstring&
   return {{R"(C:\VR\openvr\openvrpaths.vrpath)", file},
           {R"(C:\VR\openvr)", openvr},
           {R"(C:\VR)", vr},
-          {R"(C:\)", kDriveRoot, true}};
+          {R"(C:\)", kDriveRoot}};
 }
 constexpr std::size_t kBelowDriveRootChecked = 4;
 
@@ -591,15 +590,14 @@ bool Passes(const Case& test, PSID user) {
          .unreadable = SystemError{ERROR_ACCESS_DENIED},
          .role = i == 0 ? SecuredObject::Role::kRegistry : object.role,
          .directory = i != 0,
-         .drive_root = object.drive_root,
          .parent = i + 1 < test.chain.size() ? std::optional<std::size_t>(i + 1) : std::nullopt,
          .judged = i < test.checked,
          .drive_keeps_permissions = test.drive_keeps_permissions});
   }
   std::vector<UniqueLocal> owners;
-  std::vector<PSID> groups;
+  std::vector<SID_AND_ATTRIBUTES> groups;
   for (const std::wstring& group : test.token_groups) {
-    groups.push_back(Sid(group, owners));
+    groups.push_back({.Sid = Sid(group, owners), .Attributes = 0});
   }
   const FileTrust trust = JudgeRegistry(chain, Accounts{.user = user, .token_groups = groups});
   const auto words = [](const std::optional<openvr_api::platform::Exposure>& exposure) {

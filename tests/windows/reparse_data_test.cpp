@@ -15,7 +15,8 @@
 
 namespace {
 
-using openvr_api::platform::LinkTargetInReparseData;
+using openvr_api::platform::LinkNames;
+using openvr_api::platform::LinkNamesInReparseData;
 
 void Append(std::vector<std::byte>& data, const void* bytes, std::size_t size) {
   const auto* const first = static_cast<const std::byte*>(bytes);
@@ -107,7 +108,9 @@ std::string Shown(const std::optional<std::wstring>& target) {
 int main() {
   int failures = 0;
   for (const Case& test : Cases()) {
-    const std::optional<std::wstring> target = LinkTargetInReparseData(test.data);
+    const std::optional<LinkNames> names = LinkNamesInReparseData(test.data);
+    const std::optional<std::wstring> target =
+        names ? std::optional<std::wstring>(names->target) : std::nullopt;
     if (target != test.target) {
       std::printf("FAIL: %s: expected %s, got %s\n", test.name, Shown(test.target).c_str(),
                   Shown(target).c_str());

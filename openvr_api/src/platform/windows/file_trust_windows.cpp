@@ -157,12 +157,12 @@ EntrySource SourceOf(std::span<const SecuredObject> objects, std::size_t index,
   }
   if (set < way.size()) {
     source.set_in = objects[way[set]].path;
-    if (!objects[way[set]].drive_root) {
+    if (objects[way[set]].parent) {
       return source;
     }
   }
   std::size_t top = 0;
-  while (top + 1 < set && top + 1 < way.size() && HasEntry(objects[way[top + 1]], finding, true)) {
+  while (top + 1 < set && HasEntry(objects[way[top + 1]], finding, true)) {
     ++top;
   }
   source.cut_at = objects[way[top]].path;
@@ -346,7 +346,6 @@ FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accou
                  : walked.link ? SecuredObject::Role::kLink
                                : SecuredObject::Role::kFolder,
          .directory = walked.directory,
-         .drive_root = !walked.parent,
          .parent =
              walked.parent ? std::optional<std::size_t>(count - 1 - *walked.parent) : std::nullopt,
          .judged = walked.judged,

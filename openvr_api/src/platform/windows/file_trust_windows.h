@@ -26,8 +26,7 @@ struct SecuredObject {
   SystemError unreadable{};         // why they could not
   Role role = Role::kFolder;
   bool directory = true;
-  bool drive_root = false;              // C:\ or \\server\share\, whose entries are the system's
-  std::optional<std::size_t> parent{};  // the folder that holds it, in the same list
+  std::optional<std::size_t> parent{};  // its folder, in this list; none for a drive root
   bool judged = true;                   // whether the rule judges it, or looks at it only to
                                         // tell where an inherited entry is set
   bool drive_keeps_permissions = true;  // false on FAT and exFAT drives

@@ -82,8 +82,7 @@ class Walker {
   explicit Walker(const NameOpener& open) : open_(open) {}
 
   PathWalk Walk(const std::wstring& path) {
-    ways_.emplace_back();
-    bool going = Begin(path, 0);
+    bool going = Begin(path);
     while (going && !pending_.empty()) {
       going = Step();
     }
@@ -100,8 +99,10 @@ class Walker {
   }
 
  private:
-  // Opens the root of path and queues its names, before those left of the way before.
-  bool Begin(const std::wstring& path, std::size_t way) {
+  // Starts a new way at path: opens its root and queues its names before those still pending.
+  bool Begin(const std::wstring& path) {
+    const std::size_t way = ways_.size();
+    ways_.emplace_back();
     SplitPath split = Split(path);
     for (auto name = split.names.rbegin(); name != split.names.rend(); ++name) {
       pending_.push_front({std::move(*name), way});
@@ -148,9 +149,8 @@ class Walker {
       return false;
     }
     leads_to_[index] = ways_.size();
-    ways_.emplace_back();
     const std::wstring& folder = parent ? walk_.objects[*parent].path : path;
-    return Begin(LinkDestination(opened.link_path, folder), ways_.size() - 1);
+    return Begin(LinkDestination(opened.link_path, folder));
   }
 
   // What an object stands for: itself, or for a link what the way it leads to ends at.
@@ -186,8 +186,6 @@ class Walker {
   int links_left_ = kMostLinksFollowed;
 };
 
-// Folders and links are held with traverse, a right that takes part in sharing, which one for
-// attributes and permissions alone would not.
 constexpr DWORD kHeldAccess = FILE_TRAVERSE | READ_CONTROL | FILE_READ_ATTRIBUTES;
 constexpr DWORD kHeldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kReadSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -228,12 +226,12 @@ OpenedName OpenName(const std::wstring& path, bool last, const std::optional<Fil
       attributes && (attributes->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   if (reparse_point && IsReparseTagNameSurrogate(attributes->ReparseTag)) {
     const std::optional<std::vector<std::byte>> data = ReparseDataOf(opened.handle.get());
-    std::optional<std::wstring> link_path = data ? LinkPathInReparseData(*data) : std::nullopt;
-    if (!link_path) {
+    std::optional<LinkNames> names = data ? LinkNamesInReparseData(*data) : std::nullopt;
+    if (!names) {
       return {.error = SystemError{ERROR_CANT_RESOLVE_FILENAME}};
     }
     opened.kind = OpenedName::Kind::kLink;
-    opened.link_path = std::move(*link_path);
+    opened.link_path = std::move(names->path);
   } else if (reparse_point) {
     opened.handle = OpenAs(path, last, 0);
     attributes = opened.handle ? AttributesOf(opened.handle.get()) : std::nullopt;

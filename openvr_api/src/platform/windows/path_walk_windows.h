@@ -73,11 +73,12 @@ struct PathWalk {
 // root when the profile folder is not on it), and so is where each judged link leads.
 PathWalk WalkPath(const std::wstring& path, const NameOpener& open);
 
-// The opener that asks the system. Folders and links are held with a right that takes part in
-// sharing (traverse) and without FILE_SHARE_DELETE, so that nobody can rename or remove them
-// while they are held; the file is opened for reading with all three share modes, which programs
-// that replace the registry by a rename need. A reparse point that is no link (a cloud file's,
-// say) is opened as what it stands for. The profile folder is the one with that file ID.
+// The opener that asks the system. Folders and links are held with traverse, a right that takes
+// part in sharing as those for attributes and permissions alone do not, and without
+// FILE_SHARE_DELETE, so that nobody can rename or remove them while they are held; the file is
+// opened for reading with all three share modes, which programs that replace the registry by a
+// rename need. A reparse point that is no link (a cloud file's, say) is opened as what it stands
+// for. The profile folder is the one with that file ID.
 NameOpener SystemOpener(std::optional<FileId> profile);
 
 // A \\?\ path as a user writes it: C:\..., \\server\share\...; a volume without a drive letter

@@ -18,7 +18,6 @@
 #include "platform/platform.h"
 #include "platform/read_to_end.h"
 #include "platform/windows/file_trust_windows.h"
-#include "platform/windows/filled_text_windows.h"
 #include "platform/windows/path_walk_windows.h"
 #include "platform/windows/platform_windows.h"
 #include "platform/windows/process_token_windows.h"
@@ -44,21 +43,33 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   if (IsDeviceOrVerbatimPath(*wide_path)) {
     return wide_path;
   }
-  std::optional<std::wstring> full_path = FilledText([&wide_path](WCHAR* buffer, DWORD size) {
-    return ::GetFullPathNameW(wide_path->c_str(), size, buffer, nullptr);
-  });
+  // GetFullPathNameW gives the full path's length when it fits, and the size it needs (its NUL
+  // included) when it does not.
+  std::wstring full_path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(
+        wide_path->c_str(), static_cast<DWORD>(full_path.size()), full_path.data(), nullptr);
+    if (length == 0) {
+      return std::nullopt;
+    }
+    const bool fits = length < full_path.size();
+    full_path.resize(length);
+    if (fits) {
+      break;
+    }
+  }
   // Forward slashes become backslashes: //./C:/x is a device path too, not a server's share.
-  if (!full_path || IsDeviceOrVerbatimPath(*full_path)) {
+  if (IsDeviceOrVerbatimPath(full_path)) {
     return full_path;
   }
-  if (full_path->starts_with(LR"(\\)")) {
-    return LR"(\\?\UNC\)" + full_path->substr(2);
+  if (full_path.starts_with(LR"(\\)")) {
+    return LR"(\\?\UNC\)" + full_path.substr(2);
   }
-  return LR"(\\?\)" + *full_path;
+  return LR"(\\?\)" + full_path;
 }
 
-// Opens a file or directory for reading its attributes and contents; symbolic links and
-// other reparse points are followed.
+// Opens path in every share mode. Access 0 asks for attributes only, which no other program's
+// share mode refuses; a directory opens only with FILE_FLAG_BACKUP_SEMANTICS.
 UniqueHandle OpenExisting(const std::string& path, DWORD access, DWORD flags) {
   const std::optional<std::wstring> wide_path = ExtendedLengthPath(path);
   if (!wide_path) {
@@ -79,8 +90,8 @@ Function* FunctionAt(FARPROC address) {
 // variable is missing, so the shell's DLLs are loaded then, from the system folder only, instead
 // of at every start; they stay loaded, as unloading the shell is not safe while it may run
 // threads.
-FallbackFolder KnownFolder(REFKNOWNFOLDERID id, const char* source) {
-  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = source, .error = {}};
+FallbackFolder KnownFolder(REFKNOWNFOLDERID id) {
+  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = "", .error = {}};
   const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   const HMODULE com = shell == nullptr
                           ? nullptr
@@ -106,13 +117,12 @@ FallbackFolder KnownFolder(REFKNOWNFOLDERID id, const char* source) {
 }
 
 // The folder that variable names when it is absolute, else the shell's known folder.
-std::optional<std::string> VariableOrKnownFolder(const char* variable, REFKNOWNFOLDERID id,
-                                                 const char* source) {
+std::optional<std::string> VariableOrKnownFolder(const char* variable, REFKNOWNFOLDERID id) {
   if (std::optional<std::string> folder = EnvironmentVariable(variable);
       folder && IsAbsolutePath(*folder)) {
     return folder;
   }
-  return KnownFolder(id, source).base;
+  return KnownFolder(id).base;
 }
 
 FileType TypeOfOpenFile(HANDLE file) {
@@ -287,12 +297,13 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
 std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
 
 FallbackFolder FallbackConfigFolder() {
-  return KnownFolder(FOLDERID_LocalAppData, "the known folder for local application data");
+  FallbackFolder fallback = KnownFolder(FOLDERID_LocalAppData);
+  fallback.source = "the known folder for local application data";
+  return fallback;
 }
 
 std::optional<std::string> HomeFolder() {
-  return VariableOrKnownFolder("USERPROFILE", FOLDERID_Profile,
-                               "the known folder for the user's profile");
+  return VariableOrKnownFolder("USERPROFILE", FOLDERID_Profile);
 }
 
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
@@ -304,8 +315,6 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
   if (!full_path) {
     return OpenFailure(path, LastError());
   }
-  // Every folder and link on the way stays open, so that none is renamed or replaced, until the
-  // file is open and judged: what the rule judges is what the open went through.
   const PathWalk walk = WalkPath(*full_path, SystemOpener(ProfileFolderId()));
   if (!walk.reached) {
     FileRead failure = OpenFailure(path, walk.error);
@@ -378,7 +387,6 @@ void FolderWatch::Wait(std::chrono::milliseconds timeout) {
 }
 
 std::optional<WallClockTime> ModificationTime(const std::string& path) {
-  // Access 0 asks for attributes only, which no other program's share mode refuses.
   const UniqueHandle handle = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
   BY_HANDLE_FILE_INFORMATION information{};
   if (!handle || !::GetFileInformationByHandle(handle.get(), &information)) {
@@ -466,7 +474,6 @@ bool SystemTrimsPath(std::string_view path) {
 }
 
 PathType TypeOfPath(const std::string& path) {
-  // FILE_FLAG_BACKUP_SEMANTICS is needed to open a directory; access 0 asks for attributes only.
   const UniqueHandle handle = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
   if (!handle) {
     const SystemError error = LastError();
@@ -505,17 +512,14 @@ std::optional<std::string> LinkTarget(const std::string& path) {
       OpenExisting(path, 0, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS);
   const std::optional<std::vector<std::byte>> data =
       link ? ReparseDataOf(link.get()) : std::nullopt;
-  const std::optional<std::wstring> target = data ? LinkTargetInReparseData(*data) : std::nullopt;
-  return target ? ToUtf8(*target) : std::nullopt;
+  const std::optional<LinkNames> names = data ? LinkNamesInReparseData(*data) : std::nullopt;
+  return names ? ToUtf8(names->target) : std::nullopt;
 }
 
-std::optional<std::string> ProfilesFolder() {
-  return KnownFolder(FOLDERID_UserProfiles, "the known folder for user profiles").base;
-}
+std::optional<std::string> ProfilesFolder() { return KnownFolder(FOLDERID_UserProfiles).base; }
 
 std::optional<std::string> RoamingFolder() {
-  return VariableOrKnownFolder("APPDATA", FOLDERID_RoamingAppData,
-                               "the known folder for roaming application data");
+  return VariableOrKnownFolder("APPDATA", FOLDERID_RoamingAppData);
 }
 
 // ntdll is in every process: looking it up loads nothing.

@@ -44,17 +44,15 @@ std::optional<ProcessToken> ProcessToken::Read(SystemError& error) {
     return std::nullopt;
   }
   ProcessToken read;
-  read.user_information_ = std::move(*user);
-  read.groups_information_ = std::move(*groups);
-  // The buffers' contents stay where they are when the buffers move.
-  read.user_ = reinterpret_cast<const TOKEN_USER*>(read.user_information_.data())->User.Sid;
-  const auto* const token_groups =
-      reinterpret_cast<const TOKEN_GROUPS*>(read.groups_information_.data());
-  const SID_AND_ATTRIBUTES* const first = token_groups->Groups;
-  for (DWORD i = 0; i < token_groups->GroupCount; ++i) {
-    read.groups_.push_back(first[i].Sid);
-  }
+  read.user_ = std::move(*user);
+  read.groups_ = std::move(*groups);
   return read;
+}
+
+Accounts ProcessToken::accounts() const {
+  const auto* const groups = reinterpret_cast<const TOKEN_GROUPS*>(groups_.data());
+  return {.user = reinterpret_cast<const TOKEN_USER*>(user_.data())->User.Sid,
+          .token_groups = {groups->Groups, groups->GroupCount}};
 }
 
 }  // namespace openvr_api::platform

@@ -26,15 +26,13 @@ class ProcessToken {
   ProcessToken& operator=(ProcessToken&&) = default;
   ~ProcessToken() = default;
 
-  Accounts accounts() const { return {.user = user_, .token_groups = groups_}; }
+  Accounts accounts() const;
 
  private:
   ProcessToken() = default;
 
-  std::vector<std::byte> user_information_;    // TOKEN_USER, and the SID it points to
-  std::vector<std::byte> groups_information_;  // TOKEN_GROUPS, and the SIDs they point to
-  PSID user_ = nullptr;
-  std::vector<PSID> groups_;
+  std::vector<std::byte> user_;    // TOKEN_USER, and the SID it points to
+  std::vector<std::byte> groups_;  // TOKEN_GROUPS, and the SIDs they point to
 };
 
 }  // namespace openvr_api::platform

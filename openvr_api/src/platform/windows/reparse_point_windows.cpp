@@ -44,14 +44,9 @@ std::optional<std::wstring> NameAt(std::span<const std::byte> data, std::size_t 
   return name;
 }
 
-// A link's two names: what it shows (the print name) and where the system goes (the substitute
-// name).
-struct LinkNames {
-  std::wstring print;
-  std::wstring substitute;
-};
+}  // namespace
 
-std::optional<LinkNames> LinkNamesIn(std::span<const std::byte> data) {
+std::optional<LinkNames> LinkNamesInReparseData(std::span<const std::byte> data) {
   const auto tag = NumberAt<std::uint32_t>(data, 0);
   const std::size_t names = tag == IO_REPARSE_TAG_SYMLINK       ? kSymbolicLinkNamesAt
                             : tag == IO_REPARSE_TAG_MOUNT_POINT ? kJunctionNamesAt
@@ -70,22 +65,8 @@ std::optional<LinkNames> LinkNamesIn(std::span<const std::byte> data) {
   if (substitute_name->starts_with(LR"(\??\)")) {
     substitute_name->replace(0, 4, LR"(\\?\)");
   }
-  return LinkNames{std::move(*print_name), std::move(*substitute_name)};
-}
-
-}  // namespace
-
-std::optional<std::wstring> LinkTargetInReparseData(std::span<const std::byte> data) {
-  std::optional<LinkNames> names = LinkNamesIn(data);
-  if (!names) {
-    return std::nullopt;
-  }
-  return names->print.empty() ? std::move(names->substitute) : std::move(names->print);
-}
-
-std::optional<std::wstring> LinkPathInReparseData(std::span<const std::byte> data) {
-  std::optional<LinkNames> names = LinkNamesIn(data);
-  return names ? std::optional<std::wstring>(std::move(names->substitute)) : std::nullopt;
+  return LinkNames{.target = print_name->empty() ? *substitute_name : std::move(*print_name),
+                   .path = std::move(*substitute_name)};
 }
 
 std::optional<std::vector<std::byte>> ReparseDataOf(HANDLE reparse_point) {

@@ -12,14 +12,15 @@
 
 namespace openvr_api::platform {
 
-// The target that a symbolic link's or a junction's reparse data (as FSCTL_GET_REPARSE_POINT
-// gives it) names, as the link holds it: its print name, else its substitute name with \??\ made
-// \\?\. nullopt for a reparse point of another kind, or data that does not hold what it says.
-std::optional<std::wstring> LinkTargetInReparseData(std::span<const std::byte> data);
+// A symbolic link's or a junction's names as it holds them, \??\ made \\?\ in the substitute name.
+struct LinkNames {
+  std::wstring target;  // what it shows: its print name, else its substitute name
+  std::wstring path;    // where the system goes (its substitute name), which target may not show
+};
 
-// The path that the same data sends the system to, which the print name may not show: the
-// substitute name, with \??\ made \\?\; as the link holds it when relative.
-std::optional<std::wstring> LinkPathInReparseData(std::span<const std::byte> data);
+// The names in a link's reparse data (as FSCTL_GET_REPARSE_POINT gives it); nullopt for a reparse
+// point of another kind, or data that does not hold what it says.
+std::optional<LinkNames> LinkNamesInReparseData(std::span<const std::byte> data);
 
 // The reparse data of an open reparse point, as FSCTL_GET_REPARSE_POINT gives it; nullopt when
 // the system gives none.

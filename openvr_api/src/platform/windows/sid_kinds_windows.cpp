@@ -45,12 +45,12 @@ constexpr DWORD kLogonSession = 5;
 constexpr DWORD kBuiltin = 32;
 constexpr DWORD kDomain = 21;
 
-// A SID of the system's own, with up to two sub-authorities.
+// A SID of the system's own, with up to six sub-authorities.
 struct NamedSid {
   std::string_view name;
   std::uint64_t authority;
   BYTE count;
-  std::array<DWORD, 2> sub;
+  std::array<DWORD, 6> sub;
 };
 
 bool Matches(const SidParts& parts, const NamedSid& known) {
@@ -99,15 +99,17 @@ constexpr std::array<NamedSid, 37> kManyUsers{{
     {"Remote Management Users", kNtAuthority, 2, {kBuiltin, 580}},
 }};
 
-// SYSTEM, and the built-in groups whose members may change any file anyway.
-constexpr std::array<NamedSid, 3> kSystemAccounts{{
+// SYSTEM, TrustedInstaller, which owns the system's files, and the built-in groups whose members
+// may change any file anyway.
+constexpr std::array<NamedSid, 4> kSystemAccounts{{
     {"SYSTEM", kNtAuthority, 1, {18}},
+    {"TrustedInstaller",
+     kNtAuthority,
+     6,
+     {80, 956008885, 3418522649, 1831038044, 1853292631, 2271478464}},
     {"Administrators", kNtAuthority, 2, {kBuiltin, 544}},
     {"Backup Operators", kNtAuthority, 2, {kBuiltin, 551}},
 }};
-// NT SERVICE\TrustedInstaller, which owns the system's files.
-constexpr std::array<DWORD, 6> kTrustedInstaller{80,         956008885,  3418522649,
-                                                 1831038044, 1853292631, 2271478464};
 
 // The relative IDs of a domain's well-known groups: below 1000, where accounts that are made
 // begin. Of those, Domain, Schema and Enterprise Admins may change anything anyway; the others
@@ -143,8 +145,6 @@ bool IsTrusted(PSID sid, const SidParts& parts, const Accounts& accounts) {
   const std::optional<DWORD> domain_group = DomainGroup(parts);
   return std::any_of(kSystemAccounts.begin(), kSystemAccounts.end(),
                      [&parts](const NamedSid& known) { return Matches(parts, known); }) ||
-         (parts.authority == kNtAuthority && parts.count == kTrustedInstaller.size() &&
-          std::equal(kTrustedInstaller.begin(), kTrustedInstaller.end(), parts.sub.begin())) ||
          parts.authority == kCreatorAuthority ||
          (domain_group && std::find(kDomainAdministrators.begin(), kDomainAdministrators.end(),
                                     *domain_group) != kDomainAdministrators.end()) ||
@@ -161,7 +161,7 @@ bool IsManyUsers(PSID sid, const SidParts& parts, const Accounts& accounts) {
                         (parts.sub[0] == kLogonSession || parts.sub[0] == kBuiltin);
   return well_known || nt_group || DomainGroup(parts).has_value() ||
          std::any_of(accounts.token_groups.begin(), accounts.token_groups.end(),
-                     [sid](PSID group) { return ::EqualSid(sid, group); });
+                     [sid](const SID_AND_ATTRIBUTES& group) { return ::EqualSid(sid, group.Sid); });
 }
 
 }  // namespace

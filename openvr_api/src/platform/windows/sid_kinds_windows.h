@@ -15,7 +15,7 @@ namespace openvr_api::platform {
 // The process's user, and the groups its token lists.
 struct Accounts {
   PSID user = nullptr;  // none when only groups of many users matter
-  std::span<const PSID> token_groups{};
+  std::span<const SID_AND_ATTRIBUTES> token_groups{};
 };
 
 enum class SidKind {
