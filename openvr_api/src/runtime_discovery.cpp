@@ -79,10 +79,10 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
 // Names the entries after the first: those that are not used, when the first one is; otherwise
 // each of them, and which could be used in its place once the entries before it are gone.
 void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& trace) {
-  const std::size_t more = text.entry_count - 1;
   if (text.entry_count <= 1 || !trace.IsOn()) {
     return;
   }
+  const std::size_t more = text.entry_count - 1;
   const std::string_view runtimes =
       more == 1 ? " more runtime, which is" : " more runtimes, which are";
   const std::size_t unnamed = text.entry_count - text.entries.size();
