@@ -55,16 +55,12 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       trace.Line("the registry file is ", FileTypeInWords(file.type), ", not a regular file");
       break;
     case Result::kUnreadable:
-      if (file.search_denied) {
-        trace.Line("the registry file cannot be read: ",
-                   SearchDeniedInWords(file.error, file.failed_at));
-      } else if (!file.failed_at.empty()) {
-        trace.Line("the registry file cannot be read: ", file.error, ", at ",
-                   Quoted{file.failed_at}, " on its path");
-      } else {
-        // The walk went through every folder on the way: the file itself is what failed.
-        trace.Line("the registry file cannot be read: ", file.error);
-      }
+      // Without failed_at, the walk went through every folder on the way: the file itself failed.
+      trace.Line("the registry file cannot be read: ",
+                 file.search_denied ? SearchDeniedInWords(file.error, file.failed_at)
+                 : file.failed_at.empty()
+                     ? Words(file.error)
+                     : Words(file.error, ", at ", Quoted{file.failed_at}, " on its path"));
       break;
     case Result::kTooLarge:
       trace.Line("the registry file holds ", file.size, " bytes, more than the limit of ",
@@ -83,10 +79,10 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
 // Names the entries after the first: those that are not used, when the first one is; otherwise
 // each of them, and which could be used in its place once the entries before it are gone.
 void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& trace) {
-  const std::size_t more = text.entry_count - 1;
   if (text.entry_count <= 1 || !trace.IsOn()) {
     return;
   }
+  const std::size_t more = text.entry_count - 1;
   const std::string_view runtimes =
       more == 1 ? " more runtime, which is" : " more runtimes, which are";
   const std::size_t unnamed = text.entry_count - text.entries.size();

@@ -67,22 +67,20 @@ void TraceRemovedDeployment(const std::string& runtime, const Trace& trace) {
 }
 
 // Where sandboxed applications under the home folder keep their registries: the folder that
-// holds one folder per application, and the registries' paths below an application's folder.
+// holds one folder per application, and the configuration folders below an application's folder.
 struct SandboxedRegistries {
   Sandbox::Kind kind;
   std::string_view applications;
-  std::span<const std::string_view> registries;
+  std::span<const std::string_view> config_folders;
 };
-// Flatpak's XDG_CONFIG_HOME for the application, and the application's own home folder, which
-// Flatpak keeps there for an application that persists it.
-constexpr std::array<std::string_view, 2> kFlatpakRegistries{"/config/openvr/openvrpaths.vrpath",
-                                                             "/.config/openvr/openvrpaths.vrpath"};
+// Flatpak's XDG_CONFIG_HOME for the application, and the .config of the application's own home
+// folder, which Flatpak keeps there for an application that persists it.
+constexpr std::array<std::string_view, 2> kFlatpakConfigFolders{"/config", "/.config"};
 // A snap's configuration of the current version, and the one it shares among versions.
-constexpr std::array<std::string_view, 2> kSnapRegistries{
-    "/current/.config/openvr/openvrpaths.vrpath", "/common/.config/openvr/openvrpaths.vrpath"};
+constexpr std::array<std::string_view, 2> kSnapConfigFolders{"/current/.config", "/common/.config"};
 constexpr std::array<SandboxedRegistries, 2> kSandboxedRegistries{{
-    {Sandbox::Kind::kFlatpak, "/.var/app/", kFlatpakRegistries},
-    {Sandbox::Kind::kSnap, "/snap/", kSnapRegistries},
+    {Sandbox::Kind::kFlatpak, "/.var/app/", kFlatpakConfigFolders},
+    {Sandbox::Kind::kSnap, "/snap/", kSnapConfigFolders},
 }};
 
 // The registries of sandboxed applications under the home folder, which programs outside their
@@ -92,8 +90,8 @@ std::vector<OwnRegistry> RegistriesOfSandboxedApplications(const std::string& ho
   for (const SandboxedRegistries& sandboxed : kSandboxedRegistries) {
     const std::string applications = home + std::string(sandboxed.applications);
     for (const std::string& name : platform::FolderNames(applications)) {
-      for (const std::string_view below : sandboxed.registries) {
-        std::string registry = applications + name + std::string(below);
+      for (const std::string_view config_folder : sandboxed.config_folders) {
+        std::string registry = RegistryPath(applications + name + std::string(config_folder));
         if (platform::TypeOfPath(registry).type) {
           found.push_back({Words(SandboxInWords(sandboxed.kind), " ", name), std::move(registry)});
         }

@@ -87,9 +87,6 @@ std::string RegistryProblemInWords(const RegistryText& registry, std::string_vie
 }
 
 std::string OverriddenKeysInWords(const RegistryText& registry) {
-  if (registry.overridden_keys == 0) {
-    return "";
-  }
   return Words("the registry file has ", registry.overridden_keys + 1,
                " \"runtime\" keys, and only the last one counts: ",
                registry.overridden_keys == 1 ? "the earlier one, " : "the first one, ",

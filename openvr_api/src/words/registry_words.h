@@ -17,7 +17,7 @@ std::string_view JsonKindInWords(JsonKind kind);
 std::string RegistryProblemInWords(const RegistryText& registry, std::string_view text);
 
 // The "runtime" keys that the last one overrides, and what the first of them held, as a line of
-// the trace; "" when there is one key.
+// the trace. Only for a registry with more than one.
 std::string OverriddenKeysInWords(const RegistryText& registry);
 
 }  // namespace openvr_api
