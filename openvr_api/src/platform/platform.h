@@ -156,10 +156,9 @@ PathType TypeOfPath(const std::string& path);
 
 // Whether others than this user and the system's own accounts may change what is in the folder
 // at path (symbolic links followed): on Linux any user, as write permission for others lets
-// (but for a folder with the sticky bit); on Windows a group of many users (Everyone,
-// Authenticated Users, the built-in groups but Administrators and Backup Operators, a group of the
-// process's token, and the like), which may add, delete or re-permission entries, delete or
-// re-permission the folder, or owns it. false when the system cannot tell.
+// (but for a folder with the sticky bit); on Windows a group of many users (SidKind::kManyUsers),
+// which may add, delete or re-permission entries, delete or re-permission the folder, or owns it.
+// false when the system cannot tell.
 bool OthersMayChange(const std::string& path);
 
 // Whether the path exists as a directory.
