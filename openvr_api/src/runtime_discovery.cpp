@@ -62,7 +62,6 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
         trace.Line("the registry file cannot be read: ", file.error, ", at ",
                    Quoted{file.failed_at}, " on its path");
       } else {
-        // The walk went through every folder on the way: the file itself is what failed.
         trace.Line("the registry file cannot be read: ", file.error);
       }
       break;
@@ -176,8 +175,6 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   if (!config_folder) {
     return std::nullopt;
   }
-  // Which sandbox the process runs in matters only to the trace. Inside one, the folder is the
-  // sandbox's own.
   const Sandbox sandbox = trace.IsOn() ? SandboxOfThisProcess() : Sandbox{};
   trace.Line("configuration folder: ", Quoted{config_folder->path}, " (from ",
              config_folder->source, ")",
