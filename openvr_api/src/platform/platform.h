@@ -101,7 +101,7 @@ struct FileRead {
   FileType type = FileType::kOther;   // kNotRegular: what is there instead; never read
   std::uint64_t size = 0;             // kTooLarge: its size, or as much as was read of it
   std::vector<Exposure> distrust{};   // kUntrusted: what lets others change an object on the way
-  std::optional<Exposure> warning{};  // kRead, Windows: another single account that may
+  std::optional<Exposure> warning{};  // kRead, Windows: as distrust, for another single account
 };
 
 // Whether a file that others may change is refused: the registry the answer comes from must be

@@ -190,9 +190,8 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust)
 // at most PIPE_BUF bytes and so is written at once, unless another process fills the pipe first.
 pthread_mutex_t standard_error_lock = PTHREAD_MUTEX_INITIALIZER;
 
-// Writes data to standard error if it can be written now, and otherwise drops it. SIGPIPE is
-// held back for this thread while it writes, and one that the write raises is taken back, so
-// that a reader that has gone never ends a program that keeps the signal's default action.
+// SIGPIPE is held back for this thread while it writes, and one that the write raises is taken
+// back, so that a reader that has gone never ends a program that keeps the signal's default action.
 void WriteToStandardError(std::string_view data) {
   if (::pthread_mutex_lock(&standard_error_lock) != 0) {
     return;

@@ -31,8 +31,7 @@ struct SecuredObject {
   bool drive_keeps_permissions = true;  // false on FAT and exFAT drives
 };
 
-// What the rule says of a registry file: why it is refused, or, when only another single account
-// may change it, which: it is still read.
+// What the rule says of a registry file: a refusal, or a warning only (JudgeRegistry).
 struct FileTrust {
   std::optional<Exposure> refusal{};
   std::optional<Exposure> warning{};
