@@ -55,7 +55,6 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       trace.Line("the registry file is ", FileTypeInWords(file.type), ", not a regular file");
       break;
     case Result::kUnreadable:
-      // Without failed_at, the walk went through every folder on the way: the file itself failed.
       trace.Line("the registry file cannot be read: ",
                  file.search_denied ? SearchDeniedInWords(file.error, file.failed_at)
                  : file.failed_at.empty()
@@ -172,8 +171,6 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   if (!config_folder) {
     return std::nullopt;
   }
-  // Which sandbox the process runs in matters only to the trace. Inside one, the folder is the
-  // sandbox's own.
   const Sandbox sandbox = trace.IsOn() ? SandboxOfThisProcess() : Sandbox{};
   trace.Line("configuration folder: ", Quoted{config_folder->path}, " (from ",
              config_folder->source, ")",

@@ -7,8 +7,7 @@
 
 namespace {
 
-// Copies the path and its NUL into the caller's buffer when they fit (an empty string when they
-// do not, never a truncated path), and says on the trace what the caller got.
+// Gives the caller the path as openvr_api.h promises, and says on the trace what the caller got.
 void CopyForCaller(const std::string& runtime, uint32_t size_with_nul, char* buffer,
                    uint32_t buffer_size, const openvr_api::Trace& trace) {
   using openvr_api::Quoted;

@@ -6,8 +6,7 @@
 namespace openvr_api {
 namespace {
 
-// Says that a variable's value is passed over, and why it is not absolute when quotes show it (a
-// batch file's set NAME="..." keeps them).
+// Says that a variable's value is passed over, and why it is not absolute when quotes show it.
 void TraceRelativeValue(const char* name, const std::string& value, const Trace& trace) {
   if (!trace.IsOn()) {
     return;

@@ -101,7 +101,7 @@ struct FileRead {
   FileType type = FileType::kOther;   // kNotRegular: what is there instead; never read
   std::uint64_t size = 0;             // kTooLarge: its size, or as much as was read of it
   std::vector<Exposure> distrust{};   // kUntrusted: what lets others change an object on the way
-  std::optional<Exposure> warning{};  // kRead, Windows: another single account that may
+  std::optional<Exposure> warning{};  // kRead, Windows: as distrust, for another single account
 };
 
 // Whether a file that others may change is refused: the registry the answer comes from must be
@@ -156,13 +156,11 @@ PathType TypeOfPath(const std::string& path);
 
 // Whether others than this user and the system's own accounts may change what is in the folder
 // at path (symbolic links followed): on Linux any user, as write permission for others lets
-// (but for a folder with the sticky bit); on Windows a group of many users (Everyone,
-// Authenticated Users, the built-in groups but Administrators and Backup Operators, a group of the
-// process's token, and the like), which may add, delete or re-permission entries, delete or
-// re-permission the folder, or owns it. false when the system cannot tell.
+// (but for a folder with the sticky bit); on Windows a group of many users (SidKind::kManyUsers),
+// which may add, delete or re-permission entries, delete or re-permission the folder, or owns it.
+// false when the system cannot tell.
 bool OthersMayChange(const std::string& path);
 
-// Whether the path exists as a directory.
 inline bool IsDirectory(const std::string& path) {
   return TypeOfPath(path).type == FileType::kDirectory;
 }
@@ -185,9 +183,9 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // Whether path is absolute, so that its meaning does not depend on the working directory.
 bool IsAbsolutePath(std::string_view path);
 
-// Whether the system drops characters from the end of path when it looks it up, so that what it
-// finds is not what the paths below it name: on Windows, a last name (other than "." and "..")
-// that ends in a space or a dot, unless the path is verbatim (\\?\...).
+// Whether the system drops characters from the end of path when it looks it up: on Windows, a
+// last name (other than "." and "..") that ends in a space or a dot, unless the path is verbatim
+// (\\?\...).
 bool SystemTrimsPath(std::string_view path);
 
 // The longest line of diagnostics, without its line end, that WriteDiagnosticLine writes.

@@ -12,8 +12,7 @@
 
 namespace openvr_api {
 
-// A value shown in quotes, with everything that could break the line or steer a terminal
-// escaped.
+// A value shown in quotes and escaped.
 struct Quoted {
   std::string_view text;
 };

@@ -9,7 +9,6 @@ std::optional<std::string> PathInActiveDeployment(std::string_view path) {
   constexpr std::string_view kApplications = "/app/";
   for (std::size_t applications = path.find(kApplications); applications != std::string_view::npos;
        applications = path.find(kApplications, applications + 1)) {
-    // The application's id, the architecture, the branch, the commit, then "files".
     std::string_view rest = path.substr(applications + kApplications.size());
     std::array<std::string_view, 5> names{};
     for (std::string_view& name : names) {

@@ -10,9 +10,8 @@
 
 namespace openvr_api {
 
-// When path lies in the files of a deployment (".../app/<id>/<arch>/<branch>/<commit>/files/..."),
-// the same path in the active one (".../app/<id>/<arch>/<branch>/active/files/..."); otherwise
-// nullopt. Only the text is looked at.
+// When path lies in the files of a deployment, the same path in the active one's
+// (".../<branch>/active/files/..."); otherwise nullopt. Only the text is looked at.
 std::optional<std::string> PathInActiveDeployment(std::string_view path);
 
 }  // namespace openvr_api

@@ -47,8 +47,8 @@ struct ObjectOnTheWay {
   bool strict;  // user ID 65534 may not own it: a user namespace may hide its owner
   bool in_sticky_folder = false;  // kLink: its folder has the sticky bit
   AclWriters acl{};               // read only when the mode lets a group write
-  // The file system, when its modes and owners come from how it is mounted: "FAT", "FUSE", ...;
-  // looked at only for an object that others may change or that is not this user's or root's.
+  // As Exposure::mounted; looked at only for an object that others may change or that is not this
+  // user's or root's.
   std::optional<std::string_view> mounted{};
 };
 
@@ -61,8 +61,8 @@ ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user);
 // asked about are shared, looked up once, when first needed.
 struct TrustContext {
   uid_t user;
-  std::optional<struct stat> home;                            // symbolic links followed
-  std::map<std::pair<gid_t, uid_t>, GroupSharing> sharing{};  // asked before
+  std::optional<struct stat> home;  // symbolic links followed
+  std::map<std::pair<gid_t, uid_t>, GroupSharing> sharing{};
 };
 
 // Adds to exposures why somebody untrusted may change the object, if anybody may.

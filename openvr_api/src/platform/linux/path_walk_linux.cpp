@@ -18,15 +18,14 @@ constexpr int kMostLinksFollowed = 40;
 // How often the file's name may be replaced between its two opens before the walk gives up:
 // a program that rewrites the registry replaces it once per write.
 constexpr int kMostReplacements = 8;
-// The registry, its folder and the configuration folder must not belong to user ID 65534, which
-// is how a user namespace shows root and everybody it does not map.
+// The registry, its folder and the configuration folder are strict (ObjectOnTheWay::strict).
 constexpr int kStrictNames = 3;
 
 // A name still to be walked.
 struct Name {
   std::string text;
-  // Above 0, what it names must not belong to user ID 65534; a link passes what is left of it to
-  // its target, at most that and the target's folder.
+  // Above 0, what it names is strict; a link passes what is left of it to its target, at most
+  // that and the target's folder.
   int strict_left;
   bool given;  // a name of the path as given, not of a link's target
 };

@@ -34,7 +34,7 @@ struct WalkedFile {
 // missing. The home folder (HomeFolder) is recognised by its device and inode, links followed.
 WalkedFile OpenByWalking(const std::string& path, bool judge);
 
-// Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
+// Whether an errno value means PathType::missing.
 inline bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // Where the link at name in folder (a descriptor, or AT_FDCWD) points; nullopt, with errno set,

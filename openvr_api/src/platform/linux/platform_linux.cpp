@@ -186,14 +186,12 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust)
   return read;
 }
 
-// Trace lines of threads that write at the same time go out one after the other. With one
-// writer at a time, a pipe that poll() finds writable has room for a whole line, which is at
-// most PIPE_BUF bytes and so is written at once, unless another process fills the pipe first.
+// With one writer at a time, a pipe that poll() finds writable has room for a whole line, which is
+// at most PIPE_BUF bytes and so is written at once, unless another process fills the pipe first.
 pthread_mutex_t standard_error_lock = PTHREAD_MUTEX_INITIALIZER;
 
-// Writes data to standard error if it can be written now, and otherwise drops it. SIGPIPE is
-// held back for this thread while it writes, and one that the write raises is taken back, so
-// that a reader that has gone never ends a program that keeps the signal's default action.
+// SIGPIPE is held back for this thread while it writes, and one that the write raises is taken
+// back, so that a reader that has gone never ends a program that keeps the signal's default action.
 void WriteToStandardError(std::string_view data) {
   if (::pthread_mutex_lock(&standard_error_lock) != 0) {
     return;
@@ -401,7 +399,6 @@ bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front(
 bool SystemTrimsPath(std::string_view /*path*/) { return false; }
 
 void WriteDiagnosticLine(std::string_view line) noexcept {
-  // One write for the line and its end.
   std::array<char, kMaxDiagnosticLineSize + 1> buffer;
   if (line.size() >= buffer.size()) {
     return;

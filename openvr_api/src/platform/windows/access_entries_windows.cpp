@@ -37,7 +37,6 @@ EntryType TypeOf(BYTE type) {
   }
 }
 
-// A mask with its generic rights (GENERIC_WRITE, say) turned into the file rights they stand for.
 ACCESS_MASK FileRights(ACCESS_MASK mask) {
   GENERIC_MAPPING file_rights{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
                               FILE_ALL_ACCESS};

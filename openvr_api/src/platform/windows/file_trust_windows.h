@@ -1,6 +1,5 @@
 // Whether a file that the library reads may be changed by others than this user and the system's
-// own accounts: whoever can change the registry chooses the runtime that launchers start.
-// Windows only.
+// own accounts. Windows only.
 #ifndef OPENVR_API_FILE_TRUST_WINDOWS_H
 #define OPENVR_API_FILE_TRUST_WINDOWS_H
 
@@ -32,8 +31,7 @@ struct SecuredObject {
   bool drive_keeps_permissions = true;  // false on FAT and exFAT drives
 };
 
-// What the rule says of a registry file: why it is refused, or, when only another single account
-// may change it, which: it is still read.
+// What the rule says of a registry file: a refusal, or a warning only (JudgeRegistry).
 struct FileTrust {
   std::optional<Exposure> refusal{};
   std::optional<Exposure> warning{};
@@ -41,14 +39,12 @@ struct FileTrust {
 
 // The rule on the registry (objects[0]) and the folders and links on its way, looked at in the
 // order given. A group of many users that owns one of them, or may change the file or a link,
-// or replace them through a folder, distrusts it: anybody could choose the runtime. So does an
-// object that cannot be looked at, and one that another account owns in a folder where a group
-// of many users may add it. Another account gives a warning only, as it may well be the same
-// person's.
+// or replace them through a folder, distrusts it. So does an object that cannot be looked at, and
+// one that another account owns in a folder where a group of many users may add it. Another account
+// gives a warning only, as it may well be the same person's.
 FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts);
 
-// Whether a group of many users may change what is in a folder (add, delete or re-permission
-// entries), delete or re-permission it, or owns it.
+// OthersMayChange's rule on Windows, for a folder's owner and DACL.
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts);
 
 // The rule on a registry that walk reached, for the process's user and groups; refused when those
@@ -57,7 +53,8 @@ bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& acco
 FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accounts,
                       SystemError no_accounts);
 
-// BroadGroupMayChangeFolder for an open folder; false when its DACL cannot be read.
+// BroadGroupMayChangeFolder for an open folder; false when its owner and DACL, or the process's
+// token, cannot be read.
 bool BroadGroupMayChangeOpenFolder(HANDLE folder);
 
 }  // namespace openvr_api::platform

@@ -143,7 +143,7 @@ FileType TypeOfOpenFile(HANDLE file) {
   }
 }
 
-// Whether an error means that nothing is at a path: it, or a folder on the way, does not exist.
+// Whether error means PathType::missing.
 bool IsMissing(SystemError error) {
   return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
 }
@@ -178,7 +178,6 @@ WallClockTime ToWallClock(const FILETIME& time) {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Trace lines of threads that write at the same time go out one after the other.
 SRWLOCK diagnostics_lock = SRWLOCK_INIT;
 
 // Writes to the console as text, so that it shows whatever the console's code page; elsewhere
@@ -324,7 +323,6 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
     return failure;
   }
   const HANDLE file = walk.objects.back().handle.get();
-  // Only files on disk: a named pipe or a device could block or never end.
   if (const FileType type = TypeOfOpenFile(file); type != FileType::kRegularFile) {
     return {.result = FileRead::Result::kNotRegular, .type = type};
   }
@@ -395,8 +393,7 @@ std::optional<WallClockTime> ModificationTime(const std::string& path) {
   return ToWallClock(information.ftLastWriteTime);
 }
 
-// A Windows user needs no right to pass through a folder on the way (the bypass traverse
-// checking privilege, which every user has by default): an error says all there is.
+// Every user has the bypass traverse checking privilege by default: an error says all there is.
 std::optional<std::string> UnsearchableFolderOnTheWay(const std::string& /*path*/,
                                                       SystemError /*error*/) {
   return std::nullopt;
@@ -460,8 +457,7 @@ bool IsAbsolutePath(std::string_view path) {
          !IsPathSeparator(server_and_share[server_end + 1]);
 }
 
-// GetFullPathNameW, and so every file function, drops the last name's trailing spaces and dots;
-// only verbatim paths skip that step.
+// GetFullPathNameW trims the path so, and with it every file function.
 bool SystemTrimsPath(std::string_view path) {
   if (path.starts_with(R"(\\?\)")) {
     return false;
