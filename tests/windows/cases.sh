@@ -333,6 +333,7 @@ case "$case_name" in
     expect_in_stderr 'openvr_api: registry file: "C:\\VR data\\openvr\\openvrpaths.vrpath"'$'\r'
     OPENVR_API_DEBUG=1 run_in_cmd 'set LOCALAPPDATA=C:/VR data/' "\"$tool_windows\""
     expect_in_stderr 'openvr_api: registry file: "C:/VR data/openvr\\openvrpaths.vrpath"'$'\r'
+    expect_in_stderr 'openvr_api: the configuration folder "C:/VR data" does not exist either, so no runtime has registered for this user: starting the runtime once registers it, and meanwhile VR_OVERRIDE=<folder> names one'$'\r'
     ;;
   app-container)
     # A packaged program in an app container has local application data of its own, under its

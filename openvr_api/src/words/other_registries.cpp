@@ -67,7 +67,9 @@ void TraceNothingRegistered(const std::string& registry_path, const RegistryRead
   if (platform::TypeOfPath(folder).type) {
     return;
   }
-  const std::string config_folder = folder.substr(0, folder.rfind(platform::kPathSeparator));
+  // A configuration folder given with a slash at its end keeps it: C:/data/openvr.
+  const std::string config_folder =
+      folder.substr(0, folder.find_last_of(platform::kWindows ? "\\/" : "/"));
   trace.Line(platform::TypeOfPath(config_folder).type
                  ? Words("the registry's folder ", Quoted{folder})
                  : Words("the configuration folder ", Quoted{config_folder}),
