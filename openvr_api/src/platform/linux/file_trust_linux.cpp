@@ -108,6 +108,14 @@ std::optional<std::string_view> ModesFromTheMount(int descriptor) {
   }
 }
 
+// The user who started this root process through sudo, pkexec or doas, if one did.
+const std::optional<InvokingUser>& InvokerOf(TrustContext& context) {
+  if (!context.invoker) {
+    context.invoker = UserWhoStartedRoot();
+  }
+  return *context.invoker;
+}
+
 const GroupSharing& SharingOf(const struct stat& status, TrustContext& context) {
   auto [known, added] = context.sharing.try_emplace({status.st_gid, status.st_uid});
   if (added) {
@@ -124,7 +132,7 @@ std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
     return std::nullopt;
   }
   // Whoever ran sudo, pkexec or doas could run anything as root already.
-  const std::optional<InvokingUser> invoker = UserWhoStartedRoot();
+  const std::optional<InvokingUser>& invoker = InvokerOf(context);
   if (invoker && invoker->id == owner) {
     return std::nullopt;
   }

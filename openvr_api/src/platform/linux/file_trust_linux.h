@@ -57,11 +57,12 @@ struct ObjectOnTheWay {
 // them.
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user);
 
-// What every judgement of one walk shares: who this user is, the home folder, and how the groups
-// asked about are shared, looked up once, when first needed.
+// What every judgement of one walk shares: who this user is, the home folder, and what was
+// looked up in the databases, once, when first needed.
 struct TrustContext {
   uid_t user;
   std::optional<struct stat> home;  // symbolic links followed
+  std::optional<std::optional<InvokingUser>> invoker{};
   std::map<std::pair<gid_t, uid_t>, GroupSharing> sharing{};
 };
 
