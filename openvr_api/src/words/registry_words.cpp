@@ -46,6 +46,7 @@ std::string_view JsonKindInWords(JsonKind kind) {
   // In JsonKind's order.
   static constexpr std::array<std::string_view, 6> kWords{"null",     "a boolean", "a number",
                                                           "a string", "an array",  "an object"};
+  static_assert(kWords.size() == static_cast<std::size_t>(JsonKind::kObject) + 1);
   return kWords.at(static_cast<std::size_t>(kind));
 }
 

@@ -46,6 +46,7 @@ std::string PartyInWords(const Party& party) {
   static constexpr std::array<std::string_view, 5> kForms{
       "the account or group ", "the group ", "the built-in group ", "the domain group ",
       "the logon session "};
+  static_assert(kForms.size() == static_cast<std::size_t>(Party::SidForm::kLogonSession) + 1);
   return Words(kForms.at(static_cast<std::size_t>(party.form)), party.sid);
 }
 
