@@ -55,6 +55,7 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
       trace.Line("the registry file is ", FileTypeInWords(file.type), ", not a regular file");
       break;
     case Result::kUnreadable:
+      // Without failed_at, the walk went through every folder on the way: the file itself failed.
       trace.Line("the registry file cannot be read: ",
                  file.search_denied ? SearchDeniedInWords(file.error, file.failed_at)
                  : file.failed_at.empty()

@@ -7,7 +7,7 @@ std::optional<RuntimeFolderRefusal> WhyNotARuntimeFolder(const std::string& path
   if (path.empty()) {
     return RuntimeFolderRefusal{.kind = Kind::kEmpty};
   }
-  // A line break at the end too: the shell's $(...) would cut it off and so name another folder.
+  // Anywhere, even at the end: the shell's $(...) would cut it off there and name another folder.
   if (const std::size_t line_break = path.find_first_of("\n\r"); line_break != std::string::npos) {
     return RuntimeFolderRefusal{.kind = Kind::kLineBreak, .position = line_break};
   }

@@ -183,9 +183,9 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // Whether path is absolute, so that its meaning does not depend on the working directory.
 bool IsAbsolutePath(std::string_view path);
 
-// Whether the system drops characters from the end of path when it looks it up: on Windows, a
-// last name (other than "." and "..") that ends in a space or a dot, unless the path is verbatim
-// (\\?\...).
+// Whether the system drops characters from the end of path when it looks it up, so that what it
+// finds is not what the paths below it name: on Windows, a last name (other than "." and "..")
+// that ends in a space or a dot, unless the path is verbatim (\\?\...).
 bool SystemTrimsPath(std::string_view path);
 
 // The longest line of diagnostics, without its line end, that WriteDiagnosticLine writes.

@@ -67,7 +67,7 @@ void TraceNothingRegistered(const std::string& registry_path, const RegistryRead
   if (platform::TypeOfPath(folder).type) {
     return;
   }
-  // A configuration folder given with a slash at its end keeps it: C:/data/openvr.
+  // On Windows it may be written with slashes: LOCALAPPDATA=C:/data/ makes C:/data/openvr.
   const std::string config_folder =
       folder.substr(0, folder.find_last_of(platform::kWindows ? "\\/" : "/"));
   trace.Line(platform::TypeOfPath(config_folder).type

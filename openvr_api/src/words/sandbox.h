@@ -19,7 +19,7 @@ struct Sandbox {
 // "Flatpak application" or "snap", for the trace.
 std::string_view SandboxInWords(Sandbox::Kind kind);
 
-// Reads /.flatpak-info: to be asked once per call.
+// Looks at /.flatpak-info and the environment: to be asked once per call.
 Sandbox SandboxOfThisProcess();
 
 }  // namespace openvr_api

@@ -1,5 +1,5 @@
 // Whether a file, folder or link that the library opened on the registry's way lets users other
-// than the process's own (and root) change it. Linux only.
+// than the process's own (and root) change it (why that matters: exposure.h). Linux only.
 #ifndef OPENVR_API_FILE_TRUST_LINUX_H
 #define OPENVR_API_FILE_TRUST_LINUX_H
 

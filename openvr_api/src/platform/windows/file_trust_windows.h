@@ -1,5 +1,5 @@
 // Whether a file that the library reads may be changed by others than this user and the system's
-// own accounts. Windows only.
+// own accounts (why that matters: exposure.h). Windows only.
 #ifndef OPENVR_API_FILE_TRUST_WINDOWS_H
 #define OPENVR_API_FILE_TRUST_WINDOWS_H
 
@@ -39,9 +39,9 @@ struct FileTrust {
 
 // The rule on the registry (objects[0]) and the folders and links on its way, looked at in the
 // order given. A group of many users that owns one of them, or may change the file or a link,
-// or replace them through a folder, distrusts it. So does an object that cannot be looked at, and
-// one that another account owns in a folder where a group of many users may add it. Another account
-// gives a warning only, as it may well be the same person's.
+// or replace them through a folder, distrusts it: anybody could choose the runtime. So does an
+// object that cannot be looked at, and one that another account owns in a folder where a group of
+// many users may add it. Another account gives a warning only, as it may well be the same person's.
 FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts);
 
 // OthersMayChange's rule on Windows, for a folder's owner and DACL.

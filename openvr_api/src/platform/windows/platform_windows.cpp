@@ -68,7 +68,8 @@ std::optional<std::wstring> ExtendedLengthPath(const std::string& path) {
   return LR"(\\?\)" + full_path;
 }
 
-// Opens path in every share mode. Access 0 asks for attributes only, which no other program's
+// Opens path in every share mode, following links and other reparse points unless flags hold
+// FILE_FLAG_OPEN_REPARSE_POINT. Access 0 asks for attributes only, which no other program's
 // share mode refuses; a directory opens only with FILE_FLAG_BACKUP_SEMANTICS.
 UniqueHandle OpenExisting(const std::string& path, DWORD access, DWORD flags) {
   const std::optional<std::wstring> wide_path = ExtendedLengthPath(path);
@@ -457,7 +458,7 @@ bool IsAbsolutePath(std::string_view path) {
          !IsPathSeparator(server_and_share[server_end + 1]);
 }
 
-// GetFullPathNameW trims the path so, and with it every file function.
+// GetFullPathNameW, and so every file function, trims a path that is not verbatim.
 bool SystemTrimsPath(std::string_view path) {
   if (path.starts_with(R"(\\?\)")) {
     return false;
