@@ -150,32 +150,36 @@ void TraceOtherRuntimes(std::span<const OwnRegistry> found, const std::string& r
       });
 }
 
+// The user's home folder, and the registry read there or elsewhere.
+struct HomeAndRegistry {
+  std::string_view home;
+  std::string_view registry;
+};
+
 // The registry where registries were kept before the configuration folder, which is not read.
-void TraceOldLocation(const std::string& home, const std::string& registry_path,
-                      const Trace& trace) {
-  const std::string old = home + "/.openvr/openvrpaths.vrpath";
+void TraceOldLocation(HomeAndRegistry user, const Trace& trace) {
+  const std::string old = Words(user.home, "/.openvr/openvrpaths.vrpath");
   if (!platform::TypeOfPath(old).type) {
     return;
   }
   trace.Line("the old registry file ", Quoted{old}, ", ", WhatItNames(old),
              ", is not read, as registries are kept in the configuration folder now: starting "
              "the runtime once registers it in ",
-             Quoted{registry_path}, ", or move the file there");
+             Quoted{user.registry}, ", or move the file there");
 }
 
 // The registry in the home folder's .config, when the registry read is missing: outside a
 // sandbox, it is another file only because XDG_CONFIG_HOME names another folder, which users
 // set for one program and forget.
-void TraceConfigHomeElsewhere(const std::string& home, const std::string& registry_path,
-                              const RegistryRead& read, const Trace& trace) {
-  const std::string usual = RegistryPath(home + "/.config");
+void TraceConfigHomeElsewhere(HomeAndRegistry user, const RegistryRead& read, const Trace& trace) {
+  const std::string usual = RegistryPath(Words(user.home, "/.config"));
   if (read.file.result != Result::kMissing || !platform::TypeOfPath(usual).type) {
     return;
   }
   trace.Line("the registry file ", Quoted{usual}, ", ", WhatItNames(usual),
              ", is not read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it "
              "was meant for one program, or copy the file to ",
-             Quoted{registry_path});
+             Quoted{user.registry});
 }
 
 // For root started through sudo, pkexec or doas, with root's own registry read: the registry of
@@ -225,8 +229,8 @@ void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& 
     TraceRemovedDeployment(*registered, trace);
   }
   if (home) {
-    TraceConfigHomeElsewhere(*home, registry_path, read, trace);
-    TraceOldLocation(*home, registry_path, trace);
+    TraceConfigHomeElsewhere({*home, registry_path}, read, trace);
+    TraceOldLocation({*home, registry_path}, trace);
     TraceSandboxedApplications(RegistriesOfSandboxedApplications(*home), registry_path, trace);
   }
   TraceInvokingUser(registry_path, trace);

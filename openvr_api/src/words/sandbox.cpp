@@ -23,15 +23,22 @@ std::string_view NextPart(std::string_view& text, char separator) {
   return part;
 }
 
-// The value of key in group ("[Context]", "filesystems") of a file such as /.flatpak-info, or "".
-std::string_view ValueOf(std::string_view text, std::string_view group, std::string_view key) {
+// A key in a group of a file such as /.flatpak-info: "[Context]", "filesystems".
+struct KeyInGroup {
+  std::string_view group;
+  std::string_view key;
+};
+
+// The key's value in the text, or "".
+std::string_view ValueOf(KeyInGroup wanted, std::string_view text) {
   bool in_group = false;
   while (!text.empty()) {
     const std::string_view line = NextPart(text, '\n');
     if (line.starts_with('[')) {
-      in_group = line == group;
-    } else if (in_group && line.starts_with(key) && line.substr(key.size()).starts_with('=')) {
-      return line.substr(key.size() + 1);
+      in_group = line == wanted.group;
+    } else if (in_group && line.starts_with(wanted.key) &&
+               line.substr(wanted.key.size()).starts_with('=')) {
+      return line.substr(wanted.key.size() + 1);
     }
   }
   return "";
@@ -63,9 +70,9 @@ Sandbox SandboxOfThisProcess() {
       platform::ReadRegularFile("/.flatpak-info", kMaxInfoSize, platform::Trust::kNotNeeded);
   if (info.result == Result::kRead) {
     return {.kind = Sandbox::Kind::kFlatpak,
-            .application = std::string(ValueOf(info.contents, "[Application]", "name")),
+            .application = std::string(ValueOf({"[Application]", "name"}, info.contents)),
             .sees_user_registry =
-                GrantsUserRegistry(ValueOf(info.contents, "[Context]", "filesystems"))};
+                GrantsUserRegistry(ValueOf({"[Context]", "filesystems"}, info.contents))};
   }
   const std::optional<std::string> snap = platform::EnvironmentVariable("SNAP_NAME");
   const std::optional<std::string> snap_home = platform::EnvironmentVariable("SNAP_USER_DATA");
