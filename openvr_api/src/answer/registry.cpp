@@ -131,6 +131,9 @@ class RegistryReader {
   // or two neighbouring letters swapped.
   static bool IsMisspeltRuntime(std::string_view name) {
     constexpr std::string_view kRuntime = "runtime";
+    if (name.size() + 1 < kRuntime.size() || name.size() > kRuntime.size() + 1) {
+      return false;
+    }
     const std::string lower = AsciiLowerCase(name);
     const std::string_view s = lower;
     std::size_t i = 0;
