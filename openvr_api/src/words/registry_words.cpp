@@ -1,7 +1,5 @@
 #include "words/registry_words.h"
 
-#include <array>
-
 #include "trace/text.h"
 #include "words/json_error_words.h"
 
@@ -43,11 +41,21 @@ std::string WhatTheKeyHeld(const RuntimeKey& key) {
 }  // namespace
 
 std::string_view JsonKindInWords(JsonKind kind) {
-  // In JsonKind's order.
-  static constexpr std::array<std::string_view, 6> kWords{"null",     "a boolean", "a number",
-                                                          "a string", "an array",  "an object"};
-  static_assert(kWords.size() == static_cast<std::size_t>(JsonKind::kObject) + 1);
-  return kWords.at(static_cast<std::size_t>(kind));
+  switch (kind) {
+    case JsonKind::kNull:
+      return "null";
+    case JsonKind::kBoolean:
+      return "a boolean";
+    case JsonKind::kNumber:
+      return "a number";
+    case JsonKind::kString:
+      return "a string";
+    case JsonKind::kArray:
+      return "an array";
+    case JsonKind::kObject:
+      break;
+  }
+  return "an object";
 }
 
 std::string RegistryProblemInWords(const RegistryText& registry, std::string_view text) {

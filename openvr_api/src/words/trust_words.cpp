@@ -42,12 +42,19 @@ std::string PartyInWords(const Party& party) {
   if (!party.name.empty()) {
     return std::string(party.name);
   }
-  // In SidForm's order.
-  static constexpr std::array<std::string_view, 5> kForms{
-      "the account or group ", "the group ", "the built-in group ", "the domain group ",
-      "the logon session "};
-  static_assert(kForms.size() == static_cast<std::size_t>(Party::SidForm::kLogonSession) + 1);
-  return Words(kForms.at(static_cast<std::size_t>(party.form)), party.sid);
+  switch (party.form) {
+    case Party::SidForm::kGroup:
+      return "the group " + party.sid;
+    case Party::SidForm::kBuiltInGroup:
+      return "the built-in group " + party.sid;
+    case Party::SidForm::kDomainGroup:
+      return "the domain group " + party.sid;
+    case Party::SidForm::kLogonSession:
+      return "the logon session " + party.sid;
+    case Party::SidForm::kAccountOrGroup:
+      break;
+  }
+  return "the account or group " + party.sid;
 }
 
 // "it", "the folder "..." on its path", "the registry file" for a warning, ...
