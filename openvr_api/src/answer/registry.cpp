@@ -178,12 +178,22 @@ std::string_view OtherUnicodeEncoding(std::string_view text) {
   return "";
 }
 
+// The registry's folder inside the configuration folder, and its name.
+constexpr std::string_view kFolderName = "openvr";
+constexpr std::string_view kFileName = "openvrpaths.vrpath";
+
 }  // namespace
 
 std::string RegistryPath(std::string_view user_config_folder) {
   const std::string separator(1, platform::kPathSeparator);
   return platform::PathBelow(user_config_folder,
-                             separator + "openvr" + separator + "openvrpaths.vrpath");
+                             Words(separator, kFolderName, separator, kFileName));
+}
+
+// PathBelow leaves one separator between the configuration folder and the rest.
+std::string ConfigFolderOf(std::string_view registry_path) {
+  return std::string(
+      registry_path.substr(0, registry_path.size() - kFolderName.size() - 1 - kFileName.size()));
 }
 
 std::string RegistryFolder(std::string_view registry_path) {

@@ -67,9 +67,8 @@ void TraceNothingRegistered(const std::string& registry_path, const RegistryRead
   if (platform::TypeOfPath(folder).type) {
     return;
   }
-  // On Windows it may be written with slashes: LOCALAPPDATA=C:/data/ makes C:/data/openvr.
-  const std::string config_folder =
-      folder.substr(0, folder.find_last_of(platform::kWindows ? "\\/" : "/"));
+  std::string config_folder = ConfigFolderOf(registry_path);
+  config_folder.pop_back();  // the separator before the registry's folder
   trace.Line(platform::TypeOfPath(config_folder).type
                  ? Words("the registry's folder ", Quoted{folder})
                  : Words("the configuration folder ", Quoted{config_folder}),

@@ -12,13 +12,6 @@
 namespace openvr_api {
 namespace {
 
-// The configuration folder whose registry is at registry_path, as RegistryPath makes it, with
-// the separator that follows it.
-std::string ConfigFolderOf(const std::string& registry_path) {
-  constexpr std::string_view kBelow = "openvr\\openvrpaths.vrpath";
-  return registry_path.substr(0, registry_path.size() - kBelow.size());
-}
-
 // A packaged program in an app container has local application data of its own,
 // ...\Packages\<package>\AC, where the user's registry is not.
 void TraceAppContainer(const std::string& registry_path, const Trace& trace) {
