@@ -124,6 +124,15 @@ const GroupSharing& SharingOf(const struct stat& status, TrustContext& context) 
   return known->second;
 }
 
+// A link is changed through its folder, which is judged as a folder: its mode means nothing, and
+// its owner counts only in a sticky folder, where that owner may replace it.
+bool ModeCounts(const ObjectOnTheWay& object) {
+  return object.place != ObjectOnTheWay::Place::kLink;
+}
+bool OwnerCounts(const ObjectOnTheWay& object) {
+  return ModeCounts(object) || object.in_sticky_folder;
+}
+
 // Why the owner of an object is not trusted, if it is not.
 std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
                                                   TrustContext& context) {
@@ -150,14 +159,12 @@ std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
 
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user) {
   const struct stat& status = found.status;
-  // A link's mode means nothing; only its owner may, in a sticky folder (JudgeObject).
-  const bool link = found.place == ObjectOnTheWay::Place::kLink;
-  const bool mode_may_let_others = !link && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool mode_may_let_others = ModeCounts(found) && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
   const bool owner_may_be_another =
-      (!link || found.in_sticky_folder) && status.st_uid != user && status.st_uid != 0;
+      OwnerCounts(found) && status.st_uid != user && status.st_uid != 0;
   // With an ACL the mode's group bits are its mask, which caps every entry but the owner's:
   // without group write there, nobody but the owner may write, and the ACL need not be read.
-  if (!link && (status.st_mode & S_IWGRP) != 0) {
+  if (ModeCounts(found) && (status.st_mode & S_IWGRP) != 0) {
     found.acl = WritersOf(descriptor, status);
   }
   if (mode_may_let_others || owner_may_be_another) {
@@ -166,12 +173,9 @@ ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user) {
   return found;
 }
 
-// A link is changed through its folder, which is judged as a folder; only in a sticky folder does
-// the link's own owner matter, as that owner may replace it there.
 void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
                  std::vector<Exposure>& exposures) {
-  const bool link = object.place == ObjectOnTheWay::Place::kLink;
-  if (link && !object.in_sticky_folder) {
+  if (!OwnerCounts(object)) {
     return;
   }
   const struct stat& status = object.status;
@@ -184,13 +188,13 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
                                            .mode = status.st_mode & 07777u,
                                            .mounted = object.mounted});
   };
-  if (!link && MayBeWrittenByOthers(status)) {
+  if (ModeCounts(object) && MayBeWrittenByOthers(status)) {
     add(Exposure::Kind::kOthersMayWrite, {.kind = Party::Kind::kAnyUser});
   }
   if (const std::optional<Exposure::OwnerHint> hint = UntrustedOwner(object, context)) {
     add(Exposure::Kind::kOwner, {.kind = Party::Kind::kUser, .id = status.st_uid}).hint = *hint;
   }
-  if (link || (status.st_mode & S_IWGRP) == 0) {
+  if (!ModeCounts(object) || (status.st_mode & S_IWGRP) == 0) {
     return;
   }
   const Party group{.kind = Party::Kind::kGroup, .id = status.st_gid};
