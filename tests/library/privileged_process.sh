@@ -132,15 +132,13 @@ for copy in plain privileged; do
     fail "the $copy copy used a registry that only root may read: '$output' (status $status)"
 done
 rm "$work/home/.config/openvr/openvrpaths.vrpath"
-register "$work/home/.config" "$work/registered"
-chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
+register_as "$uid" "$work/home/.config" "$work/registered"
 
 # Nor does the answer tell the user what lies where they may not look: a runtime inside a
 # folder only root may enter is refused, as the user would find it; that folder itself, which
 # the user can see, is no secret.
 for runtime in "$work/root-only-folder/runtime" "$work/root-only-folder"; do
-  register "$work/home/.config" "$runtime"
-  chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
+  register_as "$uid" "$work/home/.config" "$runtime"
   run plain
   plain_answer="$output ($status)"
   run privileged
@@ -178,8 +176,7 @@ else
   fail "the user cannot swap the links: $(cat "$work/renames.errors")"
 fi
 rm "$work/home/seen-file" "$work/home/runtime-link" "$work/home/spare-link"
-register "$work/home/.config" "$work/registered"
-chown "$uid:$uid" "$work/home/.config/openvr/openvrpaths.vrpath"
+register_as "$uid" "$work/home/.config" "$work/registered"
 
 # A copy with a file capability to read any file and search any folder (cap_dac_read_search)
 # runs with more rights than its user as a set-user-ID copy does, and reads the registry with its

@@ -53,13 +53,6 @@ for i in "${!emulator[@]}"; do
   fi
 done
 
-# register_as <owner> <config folder> <runtime>: register, the registry and its folders given to
-# the owner.
-register_as() {
-  register "$2" "$3"
-  chown -R "$1:$1" "$2"
-}
-
 # arrange <folder>: in it, the user's home folder with a registry naming the user's runtime, the
 # other user's configuration folder with a registry naming his, and a sticky folder that root
 # owns and that the other user's group may write.

@@ -23,6 +23,13 @@ register() {
   printf '{ "runtime": [ "%s" ] }' "$2" >"$1/openvr/openvrpaths.vrpath"
 }
 
+# register_as <owner> <config folder> <runtime>: register, the registry and its folders given to
+# the owner.
+register_as() {
+  register "$2" "$3"
+  chown -R "$1:$1" "$2"
+}
+
 # The only variables the programs get besides their own: the sanitizers' options.
 # shellcheck disable=SC2034 # used by the scripts that source this one
 sanitizer_options=(${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"}
