@@ -610,16 +610,14 @@ bool Passes(const Case& test, PSID user) {
 // A registry that the walk reached is refused when the process's user and groups could not be
 // read: nobody's rights can be told from the user's then.
 bool RefusedWithoutTheUser() {
-  wchar_t temporary[MAX_PATH];
-  const DWORD length = ::GetTempPathW(MAX_PATH, temporary);
-  const std::wstring registry = std::wstring(temporary, length) + L"file_trust_test.vrpath";
-  ::CloseHandle(::CreateFileW(registry.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  const FileTrust trust =
-      TrustOfWalk(openvr_api::platform::WalkPath(LR"(\\?\)" + registry,
-                                                 openvr_api::platform::SystemOpener(std::nullopt)),
-                  std::nullopt, SystemError{ERROR_ACCESS_DENIED});
-  ::DeleteFileW(registry.c_str());
+  openvr_api::platform::PathWalk walk{.objects = {}, .reached = true};
+  walk.objects.push_back({.path = LR"(\\?\C:\VR\openvr\openvrpaths.vrpath)",
+                          .handle = openvr_api::platform::OwnHandle(nullptr),
+                          .directory = false,
+                          .link = false,
+                          .parent = std::nullopt,
+                          .judged = true});
+  const FileTrust trust = TrustOfWalk(walk, std::nullopt, SystemError{ERROR_ACCESS_DENIED});
   return Expect("no user and groups", "distrust",
                 "it cannot be judged: this program's user and groups could not be read (Access "
                 "denied), so who else may change it is unknown: name the runtime with "
