@@ -341,7 +341,7 @@ case "$case_name" in
     tool_windows=$(windows_path "$TOOL")
     # (Not below the profile, whose name a batch file would read in another code page.)
     container='C:\Data\Packages\Example.Launcher_1a2b3c4d5e6f7\AC'
-    quoted_container=${container//\\/\\\\}
+    quoted_container=$(quoted "$container")
     OPENVR_API_DEBUG=1 run_in_cmd "set LOCALAPPDATA=$container" "\"$tool_windows\""
     expect_status 1
     expect_in_stderr "openvr_api: the program runs in an app container, whose local application data is its own, of the package Example.Launcher_1a2b3c4d5e6f7: the user's registry is not read there; put a registry in \"$quoted_container\\\\openvr\\\\openvrpaths.vrpath\", or name the runtime with VR_OVERRIDE=<folder>"$'\r'
