@@ -27,7 +27,7 @@ constexpr ACCESS_MASK kFolderChange = kFolderReplace | FILE_ADD_FILE | FILE_ADD_
 
 // What one file or folder lets somebody do: as its owner, by its entries, or by its NULL DACL.
 struct Finding {
-  Exposure::Kind kind;           // kOwner, kEntries, kNoAccessList
+  Exposure::Kind kind;           // kOwner, kEntries, kNoAccessList; kUnreadable (FaultOf)
   PSID who = nullptr;            // kOwner, kEntries
   ACCESS_MASK rights = 0;        // kEntries: the rights that count
   bool own_entry = false;        // kEntries: an entry of the object's own grants them
