@@ -42,6 +42,9 @@ bool IsUsable(const std::string& path, PathSource source, const Trace& trace) {
 
 // Says why a registry file that was not read cannot name a runtime.
 void TraceUnread(const platform::FileRead& file, const std::string& path, const Trace& trace) {
+  if (!trace.IsOn()) {
+    return;
+  }
   switch (file.result) {
     case Result::kMissing:
       if (const std::optional<std::string> target = platform::LinkTarget(path)) {
@@ -128,9 +131,7 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
     trace.Line(ExposureInWords(*read.file.warning));
   }
   if (read.file.result != Result::kRead) {
-    if (trace.IsOn()) {
-      TraceUnread(read.file, path, trace);
-    }
+    TraceUnread(read.file, path, trace);
     return std::nullopt;
   }
   const RegistryText& text = read.text;
