@@ -38,8 +38,8 @@ require_packages() {
   # and their emulators, the formatting, static analysis and the manual page's check.
   TEST_PACKAGES=("${DEFAULT_PRESET_PACKAGES[@]}" "${MSI_PACKAGES[@]}" "${MANIFEST_PACKAGES[@]}"
     googletest clang acl bubblewrap strace ntfs-3g libcap2-bin libclang-rt-dev clang-format
-    clang-tidy shellcheck mandoc unzip g++-mingw-w64-x86-64-posix wine64 g++-aarch64-linux-gnu
-    qemu-user)
+    clang-tidy shellcheck mandoc man-db unzip g++-mingw-w64-x86-64-posix wine64
+    g++-aarch64-linux-gnu qemu-user)
   # scripts/release.sh: the Debian roots, every package format and the release checks.
   RELEASE_PACKAGES=("${BUILD_PACKAGES[@]}" "${MSI_PACKAGES[@]}" "${MANIFEST_PACKAGES[@]}" git clang
     binutils-aarch64-linux-gnu g++-mingw-w64-x86-64-posix debootstrap dpkg-dev lintian man-db

@@ -123,7 +123,7 @@ case "$kind" in
       fail "man finds the page at '$manual'"
     page=$(env -i PATH=/usr/bin:/bin HOME="$HOME" MANPATH="$work/unpacked/usr/share/man" \
       MANWIDTH=80 man vr-runtime-path 2>&1) || true
-    [[ "$page" == *NAME*"vr-runtime-path -- print the path of the OpenVR runtime"*SYNOPSIS* ]] ||
+    [[ "$page" == *NAME*"vr-runtime-path - print the path of the OpenVR runtime"*SYNOPSIS* ]] ||
       fail "man vr-runtime-path shows: $page"
     ;;
   rpm)
