@@ -509,7 +509,7 @@ struct Made {
 };
 
 void AddEntries(const Object& object, Made& made) {
-  const PACL parsed = openvr_api::platform::DaclOf(made.parsed.get());
+  const PACL parsed = openvr_api::platform::DaclOf(made.parsed.get()).value_or(nullptr);
   made.dacl.resize(1024);
   const auto dacl = reinterpret_cast<PACL>(made.dacl.data());
   PSID owner = nullptr;
