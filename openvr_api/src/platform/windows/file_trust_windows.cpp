@@ -218,19 +218,29 @@ Exposure ExposureOf(std::span<const SecuredObject> objects, std::size_t index,
   } else if (finding.kind == Exposure::Kind::kEntries) {
     exposure.rights = RightsOf(finding.rights);
     exposure.source = SourceOf(objects, index, finding);
+  } else if (finding.kind == Exposure::Kind::kUnreadable) {
+    exposure.error = object.unreadable;
   }
   return exposure;
 }
 
-// A group of many users that may add an object like the one at index to its folder.
+// A group of many users that may add an object like the one at index to its folder; or, when
+// who may is unknown, that the folder cannot be looked at (kUnreadable) or made out (kMalformed).
 std::optional<Finding> Planter(std::span<const SecuredObject> objects, std::size_t index,
                                const Accounts& accounts) {
   const std::optional<std::size_t> folder = objects[index].parent;
-  if (!folder || objects[*folder].descriptor == nullptr) {
+  if (!folder) {
     return std::nullopt;
   }
+  if (objects[*folder].descriptor == nullptr) {
+    return Finding{.kind = Exposure::Kind::kUnreadable};
+  }
   const ACCESS_MASK add = objects[index].directory ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
-  return Examine(objects[*folder].descriptor, add, accounts).broad;
+  const Findings found = Examine(objects[*folder].descriptor, add, accounts);
+  if (!found.broad && found.malformed) {
+    return Finding{.kind = Exposure::Kind::kMalformed};
+  }
+  return found.broad;
 }
 
 // An object that another account owns in a folder where a group of many users may add it.
@@ -253,10 +263,7 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
                                 const Accounts& accounts) {
   const SecuredObject& object = objects[index];
   if (object.descriptor == nullptr) {
-    Exposure unreadable =
-        ExposureOf(objects, index, {.kind = Exposure::Kind::kUnreadable}, accounts);
-    unreadable.error = object.unreadable;
-    return unreadable;
+    return ExposureOf(objects, index, {.kind = Exposure::Kind::kUnreadable}, accounts);
   }
   const bool folder = object.role == SecuredObject::Role::kFolder;
   const Findings found =
@@ -274,6 +281,11 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
   if (const std::optional<Finding> planter = found.other->kind == Exposure::Kind::kOwner
                                                  ? Planter(objects, index, accounts)
                                                  : std::nullopt) {
+    // A folder that cannot be looked at is refused, judged or not: who may add to it is unknown.
+    if (planter->kind == Exposure::Kind::kUnreadable ||
+        planter->kind == Exposure::Kind::kMalformed) {
+      return ExposureOf(objects, *object.parent, *planter, accounts);
+    }
     return Planted(objects, index, std::move(other), *planter, accounts);
   }
   other.warning = true;
