@@ -460,7 +460,7 @@ std::vector<Case> PlantedAndUnseenCases() {
 }
 
 // Descriptors that cannot be made out, as no system makes them: their owner or an entry may be
-// anybody's.
+// anybody's. And another account's profile folder where who may add it cannot be told.
 std::vector<Case> MalformedCases() {
   const std::string malformed =
       "it cannot be judged: its owner or access list cannot be made out, so who else may change it "
@@ -478,6 +478,8 @@ std::vector<Case> MalformedCases() {
     return objects;
   };
   using Broken = BinaryEntry::Broken;
+  const std::wstring other_profile =
+      L"O:" + kOtherUser + L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + kUser + L")";
   return {
       {"a registry without an owner", InProfile({.file = L"D:" + kInheritedFileEntries}),
        kProfileChecked, malformed, ""},
@@ -512,6 +514,22 @@ std::vector<Case> MalformedCases() {
        kProfileChecked,
        "it may be changed by Everyone (write, append), which an entry of its own allows: icacls " +
            kFile + " /remove:g *S-1-1-0 mends that",
+       ""},
+      {"another account's profile folder in a folder that cannot be looked at",
+       InProfile({.profile = other_profile, .users = kUnreadable}), kProfileChecked,
+       R"(the folder "C:\\Users" on its path cannot be looked at: its owner and permissions )"
+       R"(could not be read (Access denied), so who else may change it is unknown: icacls )"
+       R"("C:\\Users" /grant *S-1-5-21-1-2-3-1001:(RC), run by its owner or an administrator, )"
+       R"(mends that)",
+       ""},
+      {"another account's profile folder in a folder without an owner",
+       InProfile({.profile = other_profile,
+                  .users = L"D:P(A;OICIIO;GA;;;CO)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+                           L"(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;WD)"}),
+       kProfileChecked,
+       R"(the folder "C:\\Users" on its path cannot be judged: its owner or access list cannot )"
+       R"(be made out, so who else may change it is unknown: keep the registry on an NTFS drive, )"
+       R"(or name the runtime with VR_OVERRIDE=<folder>)",
        ""},
   };
 }
