@@ -82,12 +82,28 @@ const std::wstring kUnreadable = L"(unreadable)";
 
 // An entry that Wine's SDDL parser refuses, made byte by byte: a conditional (callback) entry,
 // whose condition the rule never reads and so is left out, or an object entry, with the object
-// types that its flags say follow (GUIDs of zeros).
+// types that its flags say follow (GUIDs of zeros). It may be broken as no system makes one.
 struct BinaryEntry {
+  enum class Broken {
+    kNo,
+    kSidNotValid,    // its SID's revision is not a SID's
+    kEndsBeforeSid,  // its size says it ends after its mask
+    kEndsWithinSid,  // its size says it ends four bytes before its SID does
+  };
   BYTE type;
   ACCESS_MASK mask;
   std::wstring sid;
   DWORD object_flags = 0;
+  Broken broken = Broken::kNo;
+};
+
+// What breaks a descriptor made from SDDL, as no system makes one.
+enum class BrokenDescriptor {
+  kNo,
+  kOwnerNotASid,          // its owner's revision is not a SID's
+  kUnknownRevision,       // its own revision is unknown: its DACL cannot be read from it
+  kMoreEntriesThanHeld,   // its DACL counts one entry more than it holds
+  kLastEntryPastTheList,  // its DACL's size ends four bytes before its last entry does
 };
 
 struct Object {
@@ -95,6 +111,7 @@ struct Object {
   std::wstring sddl;
   std::vector<BinaryEntry> entries{};  // after those of sddl's DACL
   SecuredObject::Role role = SecuredObject::Role::kFolder;
+  BrokenDescriptor broken = BrokenDescriptor::kNo;
 };
 
 // The registry in a profile, and the folders above it; the first five are checked.
@@ -442,6 +459,81 @@ std::vector<Case> PlantedAndUnseenCases() {
   };
 }
 
+// Descriptors that cannot be made out, as no system makes them: their owner or an entry may be
+// anybody's. And another account's profile folder where who may add it cannot be told.
+std::vector<Case> MalformedCases() {
+  const std::string malformed =
+      "it cannot be judged: its owner or access list cannot be made out, so who else may change it "
+      "is unknown: keep the registry on an NTFS drive, or name the runtime with "
+      "VR_OVERRIDE=<folder>";
+  const std::wstring file = L"O:" + kUser + L"D:" + kInheritedFileEntries;
+  auto broken = [&file](BrokenDescriptor how) {
+    std::vector<Object> objects = InProfile({.file = file});
+    objects[0].broken = how;
+    return objects;
+  };
+  auto with_entry = [&file](BinaryEntry entry) {
+    std::vector<Object> objects = InProfile({.file = file});
+    objects[0].entries = {std::move(entry)};
+    return objects;
+  };
+  using Broken = BinaryEntry::Broken;
+  const std::wstring other_profile =
+      L"O:" + kOtherUser + L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + kUser + L")";
+  return {
+      {"a registry without an owner", InProfile({.file = L"D:" + kInheritedFileEntries}),
+       kProfileChecked, malformed, ""},
+      {"an owner that is not a SID", broken(BrokenDescriptor::kOwnerNotASid), kProfileChecked,
+       malformed, ""},
+      {"a descriptor of an unknown revision, whose DACL cannot be read",
+       broken(BrokenDescriptor::kUnknownRevision), kProfileChecked, malformed, ""},
+      {"a DACL that counts more entries than it holds",
+       broken(BrokenDescriptor::kMoreEntriesThanHeld), kProfileChecked, malformed, ""},
+      {"a DACL whose last entry runs past its end", broken(BrokenDescriptor::kLastEntryPastTheList),
+       kProfileChecked, malformed, ""},
+      {"an entry whose SID is not one",
+       with_entry({ACCESS_ALLOWED_ACE_TYPE, FILE_GENERIC_WRITE, L"WD", 0, Broken::kSidNotValid}),
+       kProfileChecked, malformed, ""},
+      {"an entry that ends before its SID",
+       with_entry({ACCESS_ALLOWED_ACE_TYPE, FILE_GENERIC_WRITE, L"WD", 0, Broken::kEndsBeforeSid}),
+       kProfileChecked, malformed, ""},
+      {"an entry that ends within its SID",
+       with_entry({ACCESS_ALLOWED_ACE_TYPE, FILE_GENERIC_WRITE, L"WD", 0, Broken::kEndsWithinSid}),
+       kProfileChecked, malformed, ""},
+      {"an object entry that ends before its object flags",
+       with_entry(
+           {ACCESS_ALLOWED_OBJECT_ACE_TYPE, FILE_GENERIC_WRITE, L"WD", 0, Broken::kEndsBeforeSid}),
+       kProfileChecked, malformed, ""},
+      {"a group of many users says more than an entry that cannot be made out",
+       [&file] {
+         std::vector<Object> objects = InProfile({.file = file + L"(A;;FW;;;WD)"});
+         objects[0].entries = {
+             {ACCESS_ALLOWED_ACE_TYPE, FILE_GENERIC_WRITE, L"WD", 0, Broken::kSidNotValid}};
+         return objects;
+       }(),
+       kProfileChecked,
+       "it may be changed by Everyone (write, append), which an entry of its own allows: icacls " +
+           kFile + " /remove:g *S-1-1-0 mends that",
+       ""},
+      {"another account's profile folder in a folder that cannot be looked at",
+       InProfile({.profile = other_profile, .users = kUnreadable}), kProfileChecked,
+       R"(the folder "C:\\Users" on its path cannot be looked at: its owner and permissions )"
+       R"(could not be read (Access denied), so who else may change it is unknown: icacls )"
+       R"("C:\\Users" /grant *S-1-5-21-1-2-3-1001:(RC), run by its owner or an administrator, )"
+       R"(mends that)",
+       ""},
+      {"another account's profile folder in a folder without an owner",
+       InProfile({.profile = other_profile,
+                  .users = L"D:P(A;OICIIO;GA;;;CO)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+                           L"(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;WD)"}),
+       kProfileChecked,
+       R"(the folder "C:\\Users" on its path cannot be judged: its owner or access list cannot )"
+       R"(be made out, so who else may change it is unknown: keep the registry on an NTFS drive, )"
+       R"(or name the runtime with VR_OVERRIDE=<folder>)",
+       ""},
+  };
+}
+
 // A runtime folder, and whether a broad group may change what is in it.
 struct FolderCase {
   const char* name;
@@ -494,7 +586,11 @@ std::vector<BYTE> EntryBytes(const BinaryEntry& entry) {
       }
     }
   }
+  const std::size_t sid_at = bytes.size();
   append(sid.get(), ::GetLengthSid(sid.get()));
+  if (entry.broken == BinaryEntry::Broken::kSidNotValid) {
+    bytes[sid_at] = SID_REVISION + 1;
+  }
   const ACE_HEADER header{entry.type, 0, static_cast<WORD>(bytes.size())};
   std::memcpy(bytes.data(), &header, sizeof header);
   return bytes;
@@ -504,12 +600,58 @@ std::vector<BYTE> EntryBytes(const BinaryEntry& entry) {
 struct Made {
   UniqueLocal parsed{nullptr, &::LocalFree};
   std::vector<DWORD> dacl{};  // DWORDs, as an ACL must be aligned so
+  std::vector<DWORD> owner{};
   SECURITY_DESCRIPTOR absolute{};
   PSECURITY_DESCRIPTOR descriptor = nullptr;  // null when it cannot be read
 };
 
+// Shortens the size in the header of dacl's last entry as entry says, once the list is made: the
+// system adds no entry to a list that holds a broken one.
+void BreakLastEntry(PACL dacl, const BinaryEntry& entry) {
+  void* last = nullptr;
+  if (entry.broken == BinaryEntry::Broken::kNo ||
+      entry.broken == BinaryEntry::Broken::kSidNotValid ||
+      !::GetAce(dacl, dacl->AceCount - 1, &last)) {
+    return;
+  }
+  auto* const header = static_cast<ACE_HEADER*>(last);
+  header->AceSize = static_cast<WORD>(entry.broken == BinaryEntry::Broken::kEndsBeforeSid
+                                          ? sizeof(ACE_HEADER) + sizeof(ACCESS_MASK)
+                                          : header->AceSize - 4U);
+}
+
+// Breaks a made descriptor's owner, revision or DACL as object says.
+void Break(const Object& object, PACL dacl, Made& made) {
+  ACL_SIZE_INFORMATION size{};
+  ::GetAclInformation(dacl, &size, sizeof size, AclSizeInformation);
+  switch (object.broken) {
+    case BrokenDescriptor::kNo:
+      break;
+    case BrokenDescriptor::kOwnerNotASid: {
+      const PSID owner = made.absolute.Owner;
+      made.owner.resize(::GetLengthSid(owner) / sizeof(DWORD));
+      std::memcpy(made.owner.data(), owner, ::GetLengthSid(owner));
+      *reinterpret_cast<BYTE*>(made.owner.data()) = SID_REVISION + 1;
+      made.absolute.Owner = made.owner.data();
+      break;
+    }
+    case BrokenDescriptor::kUnknownRevision:
+      made.absolute.Revision = SECURITY_DESCRIPTOR_REVISION + 1;
+      break;
+    case BrokenDescriptor::kMoreEntriesThanHeld:
+      dacl->AclSize = static_cast<WORD>(size.AclBytesInUse);
+      ++dacl->AceCount;
+      break;
+    case BrokenDescriptor::kLastEntryPastTheList:
+      dacl->AclSize = static_cast<WORD>(size.AclBytesInUse - 4);
+      break;
+  }
+}
+
+// The descriptor made again by hand, with the entries of object's own after those of the SDDL's
+// DACL, broken as object says.
 void AddEntries(const Object& object, Made& made) {
-  const PACL parsed = openvr_api::platform::DaclOf(made.parsed.get());
+  const PACL parsed = openvr_api::platform::DaclOf(made.parsed.get()).value_or(nullptr);
   made.dacl.resize(1024);
   const auto dacl = reinterpret_cast<PACL>(made.dacl.data());
   PSID owner = nullptr;
@@ -536,6 +678,10 @@ void AddEntries(const Object& object, Made& made) {
                  ::GetLastError());
     std::exit(2);
   }
+  if (!object.entries.empty()) {
+    BreakLastEntry(dacl, object.entries.back());
+  }
+  Break(object, dacl, made);
   made.descriptor = &made.absolute;
 }
 
@@ -557,7 +703,7 @@ std::unique_ptr<Made> Descriptor(const Object& object) {
   }
   made->parsed = Parsed(object.sddl);
   made->descriptor = made->parsed.get();
-  if (!object.entries.empty()) {
+  if (!object.entries.empty() || object.broken != BrokenDescriptor::kNo) {
     AddEntries(object, *made);
   }
   return made;
@@ -631,7 +777,8 @@ int main() {
   std::vector<UniqueLocal> owners;
   const PSID user = Sid(kUser, owners);
   bool passed = true;
-  for (const auto& cases : {Cases(), GroupCases(), EntryKindCases(), PlantedAndUnseenCases()}) {
+  for (const auto& cases :
+       {Cases(), GroupCases(), EntryKindCases(), PlantedAndUnseenCases(), MalformedCases()}) {
     for (const Case& test : cases) {
       passed = Passes(test, user) && passed;
     }

@@ -1,7 +1,8 @@
 // The walk of the registry's path as written: which folders and links it opens, in what order,
 // and which of them the trust rule judges, on a table of made-up drives with links (Wine makes
-// none); then, on real folders, that what the walk holds cannot be renamed while the registry can.
-// Prints each failure and exits with 1 when there is one.
+// none); then, on real folders, that what the walk holds cannot be renamed while the registry can,
+// and that a name opened again is kept only as the file first opened. Prints each failure and
+// exits with 1 when there is one.
 #include <windows.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@ using openvr_api::platform::OpenedName;
 using openvr_api::platform::OwnHandle;
 using openvr_api::platform::PathAsWritten;
 using openvr_api::platform::PathWalk;
+using openvr_api::platform::ReopenFollowingReparsePoint;
 using openvr_api::platform::SystemError;
 using openvr_api::platform::SystemOpener;
 using openvr_api::platform::WalkPath;
@@ -228,6 +230,72 @@ bool HeldWhileWalked() {
   return passed;
 }
 
+// Opens names again as the walk does a reparse point that is no link, after it opened first by
+// them: the file first opened, the same file after another took its name, a folder, and a handle
+// that gives no file ID. Wine makes no such reparse point, so plain files and folders stand in;
+// they open the same with or without following one.
+bool ReopenedOnlyAsTheSameObject() {
+  wchar_t temporary[MAX_PATH];
+  const DWORD length = ::GetTempPathW(MAX_PATH, temporary);
+  const std::wstring folder = std::wstring(temporary, length) + L"path_walk_reopen";
+  const std::wstring file = folder + L"\\openvrpaths.vrpath";
+  const std::wstring other = folder + L"\\other.vrpath";
+  const std::wstring moved = folder + L"\\moved.vrpath";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  for (const std::wstring& path : {file, other}) {
+    ::CloseHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  constexpr DWORD kEveryShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const auto open_first = [](const std::wstring& path) {
+    return OwnHandle(::CreateFileW(path.c_str(), GENERIC_READ, kEveryShare, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                   nullptr));
+  };
+  const auto reopened = [](HANDLE first, const std::wstring& path, bool last) {
+    SystemError error{};
+    const bool opened =
+        ReopenFollowingReparsePoint(first, LR"(\\?\)" + path, last, error) != nullptr;
+    return opened                                      ? "opened"
+           : error.code == ERROR_CANT_RESOLVE_FILENAME ? "refused as another"
+           : error.code != 0                           ? "refused with the system's error"
+                                                       : "refused without an error";
+  };
+  struct Row {
+    const char* name;
+    std::string expected;
+    std::string actual;
+  };
+  std::vector<Row> rows;
+  {
+    const auto first = open_first(file);
+    rows.push_back({"the file first opened", "opened", reopened(first.get(), file, true)});
+    ::MoveFileW(file.c_str(), moved.c_str());
+    ::MoveFileW(other.c_str(), file.c_str());
+    rows.push_back(
+        {"another file given its name", "refused as another", reopened(first.get(), file, true)});
+  }
+  {
+    const auto first = open_first(folder);
+    rows.push_back({"a folder on the way", "opened", reopened(first.get(), folder, false)});
+  }
+  rows.push_back({"a handle that gives no file ID", "refused with the system's error",
+                  reopened(nullptr, file, true)});
+  bool passed = true;
+  for (const Row& row : rows) {
+    if (row.actual != row.expected) {
+      std::printf("FAIL: opened again: %s\n  expected: %s\n  actual:   %s\n", row.name,
+                  row.expected.c_str(), row.actual.c_str());
+      passed = false;
+    }
+  }
+  for (const std::wstring& path : {file, moved}) {
+    ::DeleteFileW(path.c_str());
+  }
+  ::RemoveDirectoryW(folder.c_str());
+  return passed;
+}
+
 }  // namespace
 
 int main() {
@@ -240,5 +308,6 @@ int main() {
       passed = false;
     }
   }
-  return HeldWhileWalked() && passed ? 0 : 1;
+  passed = HeldWhileWalked() && passed;
+  return ReopenedOnlyAsTheSameObject() && passed ? 0 : 1;
 }

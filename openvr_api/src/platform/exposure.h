@@ -65,6 +65,7 @@ struct Exposure {
     kEntries,         // Windows: the access list lets who change it (rights, source)
     kNoAccessList,    // Windows: a NULL DACL lets Everyone do anything
     kUnreadable,      // Windows: its owner and access list could not be read (error)
+    kMalformed,       // Windows: its owner or access list, read, cannot be made out
     kUserUnknown,     // Windows: this process's user and groups could not be read (error)
     kOwner,           // who owns it
     kPlanted,         // Windows: who owns it, in a folder where a group of many users may add it

@@ -173,6 +173,9 @@ std::string What(const Exposure& exposure) {
     case Kind::kUserUnknown:
       return Words("cannot be judged: this program's user and groups could not be read (",
                    exposure.error, "), so who else may change it is unknown");
+    case Kind::kMalformed:
+      return "cannot be judged: its owner or access list cannot be made out, so who else may "
+             "change it is unknown";
     case Kind::kPlanted:
       return Words(
           "is owned by ", who, " in the folder ", Quoted{exposure.folder}, ", where ",
@@ -246,6 +249,10 @@ std::string WindowsRemedy(const Exposure& exposure) {
                  ? Icacls(exposure.path, "/reset mends that")
                  : "keep the registry on an NTFS drive, or name the runtime with "
                    "VR_OVERRIDE=<folder>";
+    case Kind::kMalformed:
+      // NTFS keeps an owner and a well-formed access list on every file and folder: a descriptor
+      // without them comes from another file system or its driver, which icacls may not mend.
+      return "keep the registry on an NTFS drive, or name the runtime with VR_OVERRIDE=<folder>";
     case Kind::kUnreadable:
       return Icacls(exposure.path, Words("/grant *", exposure.user.sid,
                                          ":(RC), run by its owner or an administrator, mends "

@@ -46,27 +46,36 @@ ACCESS_MASK FileRights(ACCESS_MASK mask) {
 
 }  // namespace
 
-std::optional<AccessEntry> EntryAt(PACL dacl, DWORD index) {
+AccessEntry EntryAt(PACL dacl, DWORD index) {
+  constexpr AccessEntry kMalformed{.kind = AccessEntry::Kind::kMalformed};
   void* raw = nullptr;
   if (!::GetAce(dacl, index, &raw)) {
-    return std::nullopt;
+    return kMalformed;
   }
+  // Where the entry begins in the list, which GetAce need not check the entry ends in.
   const auto* const bytes = static_cast<const std::byte*>(raw);
+  const auto at = static_cast<std::size_t>(bytes - reinterpret_cast<const std::byte*>(dacl));
   ACE_HEADER header{};
+  if (at + sizeof header > dacl->AclSize) {
+    return kMalformed;
+  }
   std::memcpy(&header, bytes, sizeof header);
+  if (at + header.AceSize > dacl->AclSize) {
+    return kMalformed;
+  }
   const EntryType type = TypeOf(header.AceType);
   if (!type.counts) {
-    return std::nullopt;
+    return {.kind = AccessEntry::Kind::kNeither};
   }
   std::size_t sid_at = kPlainSidAt;
   if (type.object) {
     DWORD object_flags = 0;
     if (header.AceSize < kObjectTypesAt) {
-      return std::nullopt;
+      return kMalformed;
     }
     std::memcpy(&object_flags, bytes + kObjectFlagsAt, sizeof object_flags);
     if ((object_flags & ACE_OBJECT_TYPE_PRESENT) != 0) {
-      return std::nullopt;
+      return {.kind = AccessEntry::Kind::kNeither};
     }
     sid_at = kObjectTypesAt +
              ((object_flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) != 0 ? sizeof(GUID) : 0);
@@ -76,22 +85,24 @@ std::optional<AccessEntry> EntryAt(PACL dacl, DWORD index) {
   const PSID sid = const_cast<std::byte*>(bytes + sid_at);
   if (sid_at + kShortestSid > header.AceSize || !::IsValidSid(sid) ||
       sid_at + ::GetLengthSid(sid) > header.AceSize) {
-    return std::nullopt;
+    return kMalformed;
   }
   ACCESS_MASK mask = 0;
   std::memcpy(&mask, bytes + kMaskAt, sizeof mask);
-  return AccessEntry{
-      .allows = type.allows, .rights = FileRights(mask), .sid = sid, .flags = header.AceFlags};
+  return {.kind = type.allows ? AccessEntry::Kind::kAllows : AccessEntry::Kind::kDenies,
+          .rights = FileRights(mask),
+          .sid = sid,
+          .flags = header.AceFlags};
 }
 
-PACL DaclOf(PSECURITY_DESCRIPTOR descriptor) {
+std::optional<PACL> DaclOf(PSECURITY_DESCRIPTOR descriptor) {
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL dacl = nullptr;
-  if (!::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) || !present) {
-    return nullptr;
+  if (!::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) {
+    return std::nullopt;
   }
-  return dacl;
+  return present ? dacl : nullptr;
 }
 
 }  // namespace openvr_api::platform

@@ -8,22 +8,32 @@
 
 namespace openvr_api::platform {
 
-// An entry that allows or denies rights to a SID.
+// An entry of an access list as the trust rule counts it.
 struct AccessEntry {
-  bool allows;         // else it denies
-  ACCESS_MASK rights;  // generic rights turned into the file rights they stand for
-  PSID sid;            // inside the access list
-  BYTE flags;          // the header's: inherited, inherit-only, inherited by children
+  enum class Kind {
+    kAllows,
+    kDenies,
+    kNeither,    // allows and denies nothing to the rule: audit and label entries among them
+    kMalformed,  // cannot be made out: it runs past its list, or its SID past it or is none
+  };
+  Kind kind;
+  ACCESS_MASK rights = 0;  // kAllows, kDenies: generic rights turned into the file rights they
+                           // stand for
+  PSID sid = nullptr;      // kAllows, kDenies: inside the access list
+  BYTE flags = 0;          // kAllows, kDenies: the header's: inherited, inherit-only, inherited
+                           // by children
 };
 
 // The entry at index in dacl as the rule counts it, leaning towards refusing: an entry whose
 // condition may hold (a callback entry) allows as a plain one does, and denies nothing; an object
-// entry without an object type is a plain entry, and one with a type applies to no file. nullopt
-// for those that neither allow nor deny to the rule (audit and label entries among them).
-std::optional<AccessEntry> EntryAt(PACL dacl, DWORD index);
+// entry without an object type is a plain entry, and one with a type applies to no file. An entry
+// that the system cannot find at index, or that does not hold what its header says, is malformed:
+// it may allow anybody anything.
+AccessEntry EntryAt(PACL dacl, DWORD index);
 
-// The DACL, or null when the descriptor has a NULL DACL or none, which lets Everyone do anything.
-PACL DaclOf(PSECURITY_DESCRIPTOR descriptor);
+// The DACL: null when the descriptor has a NULL DACL or none, which lets Everyone do anything;
+// nullopt when the descriptor cannot be read for it.
+std::optional<PACL> DaclOf(PSECURITY_DESCRIPTOR descriptor);
 
 }  // namespace openvr_api::platform
 

@@ -25,9 +25,10 @@ constexpr ACCESS_MASK kFolderReplace = FILE_DELETE_CHILD | DELETE | WRITE_DAC | 
 // The rights that change what is in a folder: those, and adding files and folders to it.
 constexpr ACCESS_MASK kFolderChange = kFolderReplace | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
 
-// What one file or folder lets somebody do: as its owner, by its entries, or by its NULL DACL.
+// What one file or folder lets somebody do: as its owner, by its entries, or by its NULL DACL; or
+// that it cannot be looked at, or its owner or DACL cannot be made out, which may let anybody.
 struct Finding {
-  Exposure::Kind kind;           // kOwner, kEntries, kNoAccessList; kUnreadable (FaultOf)
+  Exposure::Kind kind;           // kOwner, kEntries, kNoAccessList; kUnreadable, kMalformed
   PSID who = nullptr;            // kOwner, kEntries
   ACCESS_MASK rights = 0;        // kEntries: the rights that count
   bool own_entry = false;        // kEntries: an entry of the object's own grants them
@@ -37,6 +38,8 @@ struct Finding {
 struct Findings {
   std::optional<Finding> broad;  // a group of many users'
   std::optional<Finding> other;  // another account's
+  bool malformed = false;        // an owner or an entry that cannot be made out, which may be
+                                 // anybody's
 };
 
 // What each SID is granted and denied, entry by entry, as Windows does for a token that holds
@@ -49,49 +52,59 @@ struct Holder {
   bool inherited_entry = false;
 };
 
-std::vector<Holder> HoldersOf(PACL dacl, ACCESS_MASK counted) {
+// The holders of dacl's entries that can be made out; malformed tells whether one cannot.
+std::vector<Holder> HoldersOf(PACL dacl, ACCESS_MASK counted, bool& malformed) {
   std::vector<Holder> holders;
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
-    const std::optional<AccessEntry> entry = EntryAt(dacl, i);
-    if (!entry || (entry->flags & INHERIT_ONLY_ACE) != 0) {
+    const AccessEntry entry = EntryAt(dacl, i);
+    malformed = malformed || entry.kind == AccessEntry::Kind::kMalformed;
+    if (entry.kind == AccessEntry::Kind::kMalformed || entry.kind == AccessEntry::Kind::kNeither ||
+        (entry.flags & INHERIT_ONLY_ACE) != 0) {
       continue;
     }
     auto holder = std::find_if(holders.begin(), holders.end(),
-                               [&entry](const Holder& h) { return ::EqualSid(h.sid, entry->sid); });
+                               [&entry](const Holder& h) { return ::EqualSid(h.sid, entry.sid); });
     if (holder == holders.end()) {
-      holder = holders.insert(holders.end(), Holder{.sid = entry->sid});
+      holder = holders.insert(holders.end(), Holder{.sid = entry.sid});
     }
-    if (!entry->allows) {
-      holder->denied |= entry->rights & ~holder->granted;
+    if (entry.kind == AccessEntry::Kind::kDenies) {
+      holder->denied |= entry.rights & ~holder->granted;
       continue;
     }
-    if ((entry->rights & ~holder->denied & counted) != 0) {
-      ((entry->flags & INHERITED_ACE) != 0 ? holder->inherited_entry : holder->own_entry) = true;
+    if ((entry.rights & ~holder->denied & counted) != 0) {
+      ((entry.flags & INHERITED_ACE) != 0 ? holder->inherited_entry : holder->own_entry) = true;
     }
-    holder->granted |= entry->rights & ~holder->denied;
+    holder->granted |= entry.rights & ~holder->denied;
   }
   return holders;
 }
 
-// Who may do what of counted to the object that descriptor describes.
+// Who may do what of counted to the object that descriptor describes. An owner or entry that
+// cannot be made out refuses only when no group of many users is found, which says more.
 Findings Examine(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK counted, const Accounts& accounts) {
   Findings found;
   PSID owner = nullptr;
   BOOL defaulted = FALSE;
-  if (::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner != nullptr) {
-    if (const SidKind kind = KindOfSid(owner, accounts); kind == SidKind::kManyUsers) {
-      found.broad = Finding{.kind = Exposure::Kind::kOwner, .who = owner};
-      return found;
-    } else if (kind == SidKind::kOtherAccount) {
-      found.other = Finding{.kind = Exposure::Kind::kOwner, .who = owner};
-    }
+  if (!::GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || owner == nullptr ||
+      !::IsValidSid(owner)) {
+    // Whoever owns it may change its DACL.
+    found.malformed = true;
+  } else if (const SidKind kind = KindOfSid(owner, accounts); kind == SidKind::kManyUsers) {
+    found.broad = Finding{.kind = Exposure::Kind::kOwner, .who = owner};
+    return found;
+  } else if (kind == SidKind::kOtherAccount) {
+    found.other = Finding{.kind = Exposure::Kind::kOwner, .who = owner};
   }
-  const PACL dacl = DaclOf(descriptor);
-  if (dacl == nullptr) {
+  const std::optional<PACL> dacl = DaclOf(descriptor);
+  if (!dacl) {
+    found.malformed = true;
+    return found;
+  }
+  if (*dacl == nullptr) {
     found.broad = Finding{.kind = Exposure::Kind::kNoAccessList};
     return found;
   }
-  for (const Holder& holder : HoldersOf(dacl, counted)) {
+  for (const Holder& holder : HoldersOf(*dacl, counted, found.malformed)) {
     const Finding finding{.kind = Exposure::Kind::kEntries,
                           .who = holder.sid,
                           .rights = holder.granted & counted,
@@ -122,16 +135,17 @@ std::vector<std::size_t> WayUp(std::span<const SecuredObject> objects, std::size
 // Whether the DACL has an entry that allows finding.who some of finding.rights, inherited or of the
 // object's own; own ones only when its children inherit them.
 bool HasEntry(const SecuredObject& object, const Finding& finding, bool inherited) {
-  const PACL dacl = object.descriptor == nullptr ? nullptr : DaclOf(object.descriptor);
+  const PACL dacl =
+      object.descriptor == nullptr ? nullptr : DaclOf(object.descriptor).value_or(nullptr);
   for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
-    const std::optional<AccessEntry> entry = EntryAt(dacl, i);
-    if (!entry || !entry->allows || (entry->rights & finding.rights) == 0 ||
-        !::EqualSid(entry->sid, finding.who)) {
+    const AccessEntry entry = EntryAt(dacl, i);
+    if (entry.kind != AccessEntry::Kind::kAllows || (entry.rights & finding.rights) == 0 ||
+        !::EqualSid(entry.sid, finding.who)) {
       continue;
     }
-    if (inherited ? (entry->flags & INHERITED_ACE) != 0
-                  : (entry->flags & INHERITED_ACE) == 0 &&
-                        (entry->flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0) {
+    if (inherited ? (entry.flags & INHERITED_ACE) != 0
+                  : (entry.flags & INHERITED_ACE) == 0 &&
+                        (entry.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0) {
       return true;
     }
   }
@@ -204,19 +218,29 @@ Exposure ExposureOf(std::span<const SecuredObject> objects, std::size_t index,
   } else if (finding.kind == Exposure::Kind::kEntries) {
     exposure.rights = RightsOf(finding.rights);
     exposure.source = SourceOf(objects, index, finding);
+  } else if (finding.kind == Exposure::Kind::kUnreadable) {
+    exposure.error = object.unreadable;
   }
   return exposure;
 }
 
-// A group of many users that may add an object like the one at index to its folder.
+// A group of many users that may add an object like the one at index to its folder; or, when
+// who may is unknown, that the folder cannot be looked at (kUnreadable) or made out (kMalformed).
 std::optional<Finding> Planter(std::span<const SecuredObject> objects, std::size_t index,
                                const Accounts& accounts) {
   const std::optional<std::size_t> folder = objects[index].parent;
-  if (!folder || objects[*folder].descriptor == nullptr) {
+  if (!folder) {
     return std::nullopt;
   }
+  if (objects[*folder].descriptor == nullptr) {
+    return Finding{.kind = Exposure::Kind::kUnreadable};
+  }
   const ACCESS_MASK add = objects[index].directory ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
-  return Examine(objects[*folder].descriptor, add, accounts).broad;
+  const Findings found = Examine(objects[*folder].descriptor, add, accounts);
+  if (!found.broad && found.malformed) {
+    return Finding{.kind = Exposure::Kind::kMalformed};
+  }
+  return found.broad;
 }
 
 // An object that another account owns in a folder where a group of many users may add it.
@@ -239,16 +263,16 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
                                 const Accounts& accounts) {
   const SecuredObject& object = objects[index];
   if (object.descriptor == nullptr) {
-    Exposure unreadable =
-        ExposureOf(objects, index, {.kind = Exposure::Kind::kUnreadable}, accounts);
-    unreadable.error = object.unreadable;
-    return unreadable;
+    return ExposureOf(objects, index, {.kind = Exposure::Kind::kUnreadable}, accounts);
   }
   const bool folder = object.role == SecuredObject::Role::kFolder;
   const Findings found =
       Examine(object.descriptor, folder ? kFolderReplace : kFileChange, accounts);
   if (found.broad) {
     return ExposureOf(objects, index, *found.broad, accounts);
+  }
+  if (found.malformed) {
+    return ExposureOf(objects, index, {.kind = Exposure::Kind::kMalformed}, accounts);
   }
   if (!found.other) {
     return std::nullopt;
@@ -257,6 +281,11 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
   if (const std::optional<Finding> planter = found.other->kind == Exposure::Kind::kOwner
                                                  ? Planter(objects, index, accounts)
                                                  : std::nullopt) {
+    // A folder that cannot be looked at is refused, judged or not: who may add to it is unknown.
+    if (planter->kind == Exposure::Kind::kUnreadable ||
+        planter->kind == Exposure::Kind::kMalformed) {
+      return ExposureOf(objects, *object.parent, *planter, accounts);
+    }
     return Planted(objects, index, std::move(other), *planter, accounts);
   }
   other.warning = true;
@@ -264,11 +293,12 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
 }
 
 // Of the refusals, the one that says most about who may change the registry: a group's, then an
-// unreadable object's, then a planted one's.
+// object's that cannot be looked at or made out, then a planted one's.
 int RankOf(const Exposure& refusal) {
-  return refusal.kind == Exposure::Kind::kPlanted      ? 2
-         : refusal.kind == Exposure::Kind::kUnreadable ? 1
-                                                       : 0;
+  return refusal.kind == Exposure::Kind::kPlanted ? 2
+         : refusal.kind == Exposure::Kind::kUnreadable || refusal.kind == Exposure::Kind::kMalformed
+             ? 1
+             : 0;
 }
 
 using UniqueDescriptor = std::unique_ptr<void, decltype(&::LocalFree)>;
@@ -338,6 +368,8 @@ FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accou
     SystemError unreadable{};
     descriptors.push_back(DescriptorOf(walked.handle.get(), unreadable));
     const PSECURITY_DESCRIPTOR descriptor = descriptors.back().get();
+    // Only a NULL DACL's words depend on the drive, which may keep no permissions at all.
+    const bool null_dacl = descriptor != nullptr && DaclOf(descriptor) == PACL{};
     objects.push_back(
         {.path = PathAsWritten(walked.path),
          .descriptor = descriptor,
@@ -349,8 +381,7 @@ FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accou
          .parent =
              walked.parent ? std::optional<std::size_t>(count - 1 - *walked.parent) : std::nullopt,
          .judged = walked.judged,
-         .drive_keeps_permissions = descriptor == nullptr || DaclOf(descriptor) != nullptr ||
-                                    DriveKeepsPermissions(walked.handle.get())});
+         .drive_keeps_permissions = !null_dacl || DriveKeepsPermissions(walked.handle.get())});
   }
   return JudgeRegistry(objects, *accounts);
 }

@@ -40,8 +40,10 @@ struct FileTrust {
 // The rule on the registry (objects[0]) and the folders and links on its way, looked at in the
 // order given. A group of many users that owns one of them, or may change the file or a link,
 // or replace them through a folder, distrusts it: anybody could choose the runtime. So does an
-// object that cannot be looked at, and one that another account owns in a folder where a group of
-// many users may add it. Another account gives a warning only, as it may well be the same person's.
+// object that cannot be looked at or whose owner or DACL cannot be made out, and one that another
+// account owns in a folder where a group of many users may add it, or whose folder cannot be
+// looked at or made out. Another account gives a warning only, as it may well be the same
+// person's.
 FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts);
 
 // OthersMayChange's rule on Windows, for a folder's owner and DACL.
@@ -54,7 +56,7 @@ FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accou
                       SystemError no_accounts);
 
 // BroadGroupMayChangeFolder for an open folder; false when its owner and DACL, or the process's
-// token, cannot be read.
+// token, cannot be read, or they cannot be made out.
 bool BroadGroupMayChangeOpenFolder(HANDLE folder);
 
 }  // namespace openvr_api::platform

@@ -233,8 +233,12 @@ OpenedName OpenName(const std::wstring& path, bool last, const std::optional<Fil
     opened.kind = OpenedName::Kind::kLink;
     opened.link_path = std::move(names->path);
   } else if (reparse_point) {
-    opened.handle = OpenAs(path, last, 0);
-    attributes = opened.handle ? AttributesOf(opened.handle.get()) : std::nullopt;
+    SystemError error{};
+    opened.handle = ReopenFollowingReparsePoint(opened.handle.get(), path, last, error);
+    if (!opened.handle) {
+      return {.error = error};
+    }
+    attributes = AttributesOf(opened.handle.get());
   }
   if (!attributes) {
     return {.error = SystemError{::GetLastError()}};
@@ -267,6 +271,22 @@ std::optional<FileId> FileIdOf(HANDLE handle) {
   std::memcpy(file_id.id.data() + sizeof information.nFileIndexLow, &information.nFileIndexHigh,
               sizeof information.nFileIndexHigh);
   return file_id;
+}
+
+UniqueHandle ReopenFollowingReparsePoint(HANDLE first, const std::wstring& path, bool last,
+                                         SystemError& error) {
+  UniqueHandle followed = OpenAs(path, last, 0);
+  const std::optional<FileId> first_id = followed ? FileIdOf(first) : std::nullopt;
+  const std::optional<FileId> followed_id = first_id ? FileIdOf(followed.get()) : std::nullopt;
+  if (!followed_id) {
+    error = SystemError{::GetLastError()};
+    return OwnHandle(nullptr);
+  }
+  if (*followed_id != *first_id) {
+    error = SystemError{ERROR_CANT_RESOLVE_FILENAME};
+    return OwnHandle(nullptr);
+  }
+  return followed;
 }
 
 PathWalk WalkPath(const std::wstring& path, const NameOpener& open) {

@@ -77,9 +77,18 @@ PathWalk WalkPath(const std::wstring& path, const NameOpener& open);
 // part in sharing as those for attributes and permissions alone do not, and without
 // FILE_SHARE_DELETE, so that nobody can rename or remove them while they are held; the file is
 // opened for reading with all three share modes, which programs that replace the registry by a
-// rename need. A reparse point that is no link (a cloud file's, say) is opened as what it stands
-// for. The profile folder is the one with that file ID.
+// rename need. A reparse point that is no link (a cloud file's, say) is opened again as what it
+// stands for, and refused when that is another file or folder (ReopenFollowingReparsePoint). The
+// profile folder is the one with that file ID.
 NameOpener SystemOpener(std::optional<FileId> profile);
+
+// Opens path, whose name first holds open as a reparse point that is no link (a cloud file's
+// placeholder, say), again as what it stands for, as SystemOpener does: the file to read when last
+// is true, else a folder on the way. The handle is given only when it is the file or folder that
+// first is, as the name may have been given to another in between; else none, with why in error
+// (ERROR_CANT_RESOLVE_FILENAME for another file or folder).
+UniqueHandle ReopenFollowingReparsePoint(HANDLE first, const std::wstring& path, bool last,
+                                         SystemError& error);
 
 // A \\?\ path as a user writes it: C:\..., \\server\share\...; a volume without a drive letter
 // keeps its \\?\ form.
