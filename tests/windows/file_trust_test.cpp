@@ -34,6 +34,10 @@ using openvr_api::platform::TrustOfWalk;
 
 using UniqueLocal = std::unique_ptr<void, decltype(&::LocalFree)>;
 
+// The system's words for a refused read, which differ between Windows and Wine.
+const std::string kAccessDenied =
+    openvr_api::platform::DescribeSystemError(SystemError{ERROR_ACCESS_DENIED});
+
 // A SID written as text; the test ends with 2 when the text is not one.
 UniqueLocal ParsedSid(const std::wstring& text) {
   PSID sid = nullptr;
@@ -444,8 +448,8 @@ std::vector<Case> PlantedAndUnseenCases() {
        InProfile({.local = kUnreadable}), kProfileChecked,
        "the folder " + kLocal +
            " on its path cannot be looked at: its owner and permissions could not be read "
-           "(Access denied), so who else may change it is unknown: icacls " +
-           kLocal +
+           "(" +
+           kAccessDenied + "), so who else may change it is unknown: icacls " + kLocal +
            " /grant *S-1-5-21-1-2-3-1001:(RC), run by its owner or an administrator, mends that",
        ""},
       {"a folder above the profile folder that cannot be read is not checked",
@@ -518,9 +522,11 @@ std::vector<Case> MalformedCases() {
       {"another account's profile folder in a folder that cannot be looked at",
        InProfile({.profile = other_profile, .users = kUnreadable}), kProfileChecked,
        R"(the folder "C:\\Users" on its path cannot be looked at: its owner and permissions )"
-       R"(could not be read (Access denied), so who else may change it is unknown: icacls )"
-       R"("C:\\Users" /grant *S-1-5-21-1-2-3-1001:(RC), run by its owner or an administrator, )"
-       R"(mends that)",
+       R"(could not be read ()" +
+           kAccessDenied +
+           R"(), so who else may change it is unknown: icacls )"
+           R"("C:\\Users" /grant *S-1-5-21-1-2-3-1001:(RC), run by its owner or an administrator, )"
+           R"(mends that)",
        ""},
       {"another account's profile folder in a folder without an owner",
        InProfile({.profile = other_profile,
