@@ -184,7 +184,9 @@ case "$case_name" in
     cp "$TOOL" "$work/alone/"
     run "$work/alone/$(basename "$TOOL")"
     expect_stdout ""
-    [[ "$status" != 0 ]] || fail "started without openvr_api.dll"
+    # STATUS_DLL_NOT_FOUND (0xC0000135, -1073741515 in cmd), of which Wine's Unix parent sees
+    # the low byte.
+    expect_status 53
     ;;
   stand-in-library)
     STAND_IN_RESULT=1 STAND_IN_TEXT_HEX=443a5c5374616e642d496e00 STAND_IN_REQUIRED_SIZE=12 \
