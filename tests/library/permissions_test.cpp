@@ -5,7 +5,9 @@
 // program that this user can reach wherever the build tree lies; some run in a user namespace,
 // with password and group databases of their own, or on an NTFS image mounted through FUSE.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ struct PermissionCase {
   bool as_root = false;                  // run as root rather than as the test user
   bool gives_files_away = false;         // needs root to give a file to another user
   UserNamespace user_namespace = UserNamespace::kNone;
+  bool without_reading_any_file = false;  // as root, without the capabilities to read any file
 };
 
 void PrintTo(const PermissionCase& row, std::ostream* out) { PrintCaseName(row, out); }
@@ -193,28 +196,22 @@ bool Works(std::vector<std::string> command, bool as_test_user = true) {
 
 // Copies the program and the library into a folder that every user may search, so that the test
 // user can run them wherever the build tree lies.
-std::string ReachableCopyOfTheProgram(const std::filesystem::path& folder) {
+std::string ReachableCopyOfTheProgram(const std::filesystem::path& folder,
+                                      const std::filesystem::path& program) {
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(OPENVR_API_LIBRARY_FILE,
                              folder / std::filesystem::path(OPENVR_API_LIBRARY_FILE).filename());
-  const std::filesystem::path program = folder / "print_runtime_path";
-  std::filesystem::copy_file(PRINT_RUNTIME_PATH, program);
-  return program.string();
+  const std::filesystem::path copy = folder / program.filename();
+  std::filesystem::copy_file(program, copy);
+  return copy.string();
 }
 
-class PermissionsTest : public testing::TestWithParam<PermissionCase> {};
-
-TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
-  const PermissionCase& the_case = GetParam();
-  if (::geteuid() != 0 && (the_case.as_root || the_case.gives_files_away)) {
-    GTEST_SKIP() << "only root can give a file to another user or run the program as root";
-  }
-  Layout layout;
-  the_case.arrange(layout);
-  if (HasFailure() || IsSkipped()) {
-    return;
-  }
-  std::vector<std::string> wrapper;
+// Sets wrapper to the command that starts the case's program: in a mount namespace with the
+// layout's databases, if it has its own; as the test user, or as root with the rights it asks
+// for; in the user namespace it asks for. Skips the test where one of them cannot be had.
+void WrapperOrSkip(const Layout& layout, const PermissionCase& the_case,
+                   std::vector<std::string>& wrapper) {
+  wrapper.clear();
   if (layout.has_own_databases()) {
     if (!Works({"unshare", "--mount", "true"}, /*as_test_user=*/false)) {
       GTEST_SKIP() << "no mount namespace may be made here, for databases of the case's own";
@@ -235,6 +232,10 @@ TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
     const std::string id = std::to_string(layout.user());
     wrapper.insert(wrapper.end(), {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"});
   }
+  if (the_case.without_reading_any_file) {
+    wrapper.insert(wrapper.end(), {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                                   "--bounding-set=-dac_override,-dac_read_search"});
+  }
   if (the_case.user_namespace == UserNamespace::kUnshareAsRoot) {
     if (!Works({"unshare", "-r", "true"})) {
       GTEST_SKIP() << "the test user may not make a user namespace here (unshare -r)";
@@ -251,12 +252,38 @@ TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
     }
     wrapper.insert(wrapper.end(), bubblewrap.begin(), bubblewrap.end());
   }
+}
+
+// Runs a copy of program that every user can reach, started by wrapper, with the layout's
+// environment.
+ProcessResult RunInLayout(const Layout& layout, const std::filesystem::path& program,
+                          const std::vector<std::string>& wrapper) {
   std::map<std::string, std::string> environment = layout.environment();
   environment["LD_LIBRARY_PATH"] = (layout.root() / "bin").string();
-  const ProcessResult result = RunProcess(ReachableCopyOfTheProgram(layout.root() / "bin"),
-                                          {.wrapper = wrapper,
-                                           .emulator = ReachableEmulator(layout.root() / "bin"),
-                                           .environment = environment});
+  return RunProcess(ReachableCopyOfTheProgram(layout.root() / "bin", program),
+                    {.wrapper = wrapper,
+                     .emulator = ReachableEmulator(layout.root() / "bin"),
+                     .environment = environment});
+}
+
+class PermissionsTest : public testing::TestWithParam<PermissionCase> {};
+
+TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
+  const PermissionCase& the_case = GetParam();
+  if (::geteuid() != 0 && (the_case.as_root || the_case.gives_files_away)) {
+    GTEST_SKIP() << "only root can give a file to another user or run the program as root";
+  }
+  Layout layout;
+  the_case.arrange(layout);
+  if (HasFailure() || IsSkipped()) {
+    return;
+  }
+  std::vector<std::string> wrapper;
+  WrapperOrSkip(layout, the_case, wrapper);
+  if (IsSkipped()) {
+    return;
+  }
+  const ProcessResult result = RunInLayout(layout, PRINT_RUNTIME_PATH, wrapper);
   const std::optional<std::string> expected =
       the_case.expected ? std::optional(layout.Expand(*the_case.expected)) : std::nullopt;
   EXPECT_EQ(result.exit_status, expected ? 0 : 1) << result.standard_error;
@@ -290,6 +317,57 @@ void RegistryOnNtfsOrSkip(Layout& layout, uid_t owner, const std::string& umask)
   layout.Set("XDG_CONFIG_HOME", drive + "/config");
 }
 
+// Why the running user's primary group is not a group of its own alone, as the databases list
+// their users and groups; "" when it is.
+std::string WhyTheRunningUsersGroupIsShared() {
+  const passwd* const user = ::getpwuid(::geteuid());
+  if (user == nullptr || user->pw_gid != ::getegid()) {
+    return "the group it runs with is not its primary group in the password database";
+  }
+  const std::string name = user->pw_name;
+  std::string why;
+  ::setgrent();
+  while (const group* const entry = ::getgrent()) {
+    for (char* const* member = entry->gr_mem; entry->gr_gid == ::getegid() && *member != nullptr;
+         ++member) {
+      if (why.empty() && name != *member) {
+        why = std::string("user ") + *member + " belongs to it";
+      }
+    }
+  }
+  ::endgrent();
+  ::setpwent();
+  while (const passwd* const entry = ::getpwent()) {
+    if (why.empty() && entry->pw_gid == ::getegid() && entry->pw_uid != ::geteuid()) {
+      why = std::string("it is also the primary group of user ") + entry->pw_name;
+    }
+  }
+  ::endpwent();
+  return why;
+}
+
+// Gives the user a private group, its primary, with no other member: as root, in databases of the
+// case's own; run as another user, that user's own group, and where that is shared (nogroup is
+// also _apt's primary group on Debian, say) the case is skipped.
+void PrivateGroupOrSkip(Layout& layout) {
+  if (::geteuid() == 0) {
+    layout.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh", "vr-test:x:{user}:");
+  } else if (const std::string why = WhyTheRunningUsersGroupIsShared(); !why.empty()) {
+    GTEST_SKIP() << "the case needs a private group, and the primary group of the user who runs "
+                    "the test is not one ("
+                 << why << "): run it as root, or as a user with a group of its own";
+  }
+}
+
+// count members, "member-1" on, as a group entry lists them.
+std::string ManyMembers(int count) {
+  std::string members;
+  for (int i = 1; i <= count; ++i) {
+    members += (i == 1 ? "member-" : ",member-") + std::to_string(i);
+  }
+  return members;
+}
+
 const std::string kNotTrusted = "openvr_api: the registry file is not trusted: ";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,6 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         // As a umask of 002 leaves them, in the user's own group.
         PermissionCase{"GroupMayWrite",
                        [](Layout& l) {
+                         PrivateGroupOrSkip(l);
                          l.Chmod(l.registry(), 0664);
                          for (const std::string& folder : {l.openvr(), l.config(), l.home()}) {
                            l.Chmod(folder, 0775);
@@ -306,6 +385,14 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "{runtime}",
                        {"runtime found"}},
+        // No database knows the user, whose primary group is then the one it runs with.
+        PermissionCase{"GroupMayWriteForAUserWithoutAnEntry",
+                       [](Layout& l) { l.GroupMayWriteAll(l.user()); },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       true},
         PermissionCase{"FileOthersMayWrite",
                        [](Layout& l) { l.Chmod(l.registry(), 0666); },
                        std::nullopt,
@@ -545,10 +632,83 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        false,
                        true},
+        PermissionCase{"OwnGroupThatIsThePrimaryGroupOfAnAccountListedBefore",
+                       [](Layout& l) {
+                         l.Databases(
+                             "somebody-else:x:{other}:{user}::/nonexistent:/bin/sh\n"
+                             "vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                             "vr-test:x:{user}:");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {user} (mode 0664), which is "
+                                      "also the primary group of user \"somebody-else\": chmod "
+                                      "g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        // groupadd -o: a second entry with the group's ID, which a look-up by ID never gives.
+        PermissionCase{"OwnGroupWithAnotherMemberInASecondEntry",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:\nshared:x:{user}:somebody-else");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {user} (mode 0664), to which "
+                                      "user \"somebody-else\" belongs besides its owner: chmod "
+                                      "g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        // An entry larger than a megabyte, which a buffer with that limit never holds.
+        PermissionCase{"OwnGroupWithAHundredAndFiftyThousandMembers",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:" + ManyMembers(150000));
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {user} (mode 0664), to which "
+                                      "user \"member-1\" belongs besides its owner"},
+                       {},
+                       false,
+                       true},
+        // A database that cannot be read tells nothing of who shares the group: the registry is
+        // refused until it can be.
+        PermissionCase{"GroupDatabaseUnreadable",
+                       [](Layout& l) {
+                         PrivateGroupOrSkip(l);
+                         l.GroupMayWriteAll(l.user());
+                         l.Chmod((l.root() / "group").string(), 0);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {user} (mode 0664), and whether "
+                                      "that is its owner's private group is unknown, as /etc/group "
+                                      "could not be read (Permission denied): name the runtime "
+                                      "with VR_OVERRIDE=<folder> meanwhile\n"},
+                       {},
+                       false,
+                       true},
+        PermissionCase{"PasswordDatabaseUnreadable",
+                       [](Layout& l) {
+                         PrivateGroupOrSkip(l);
+                         l.GroupMayWriteAll(l.user());
+                         l.Chmod((l.root() / "passwd").string(), 0);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group {user} (mode 0664), and whether "
+                                      "that is its owner's private group is unknown, as "
+                                      "/etc/passwd could not be read (Permission denied): name "
+                                      "the runtime with VR_OVERRIDE=<folder> meanwhile\n"},
+                       {},
+                       false,
+                       true},
         // setfacl -d -m u:<user>:rx on a home folder with a umask of 002: every new file has an
         // access ACL, in which the owning group's entry is the group's write as without one.
         PermissionCase{"DefaultAclOnAHomeWithAPrivateGroup",
                        [](Layout& l) {
+                         PrivateGroupOrSkip(l);
                          std::filesystem::remove_all(l.config());
                          l.Chmod(l.home(), 0775);
                          AclOrSkip(l, l.home(), "d:u:{other}:rx");
@@ -655,6 +815,23 @@ INSTANTIATE_TEST_SUITE_P(
                        {"runtime found"},
                        {},
                        true},
+        PermissionCase{
+            "RootStartedThroughDoasWhileThePasswordDatabaseIsUnreadable",
+            [](Layout& l) {
+              l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh", "");
+              l.Set("DOAS_USER", "vr-test");
+              l.Chmod((l.root() / "passwd").string(), 0);
+            },
+            std::nullopt,
+            {kNotTrusted + "it is owned by user {user}, not by this user (0) or root, and whether "
+                           "that user ran doas is unknown, as /etc/passwd could not be read "
+                           "(Permission denied): name the runtime with VR_OVERRIDE=<folder> "
+                           "meanwhile\n"},
+            {},
+            true,
+            false,
+            UserNamespace::kNone,
+            true},
         // su -m, and su without -, keep the user's HOME and say nothing of the user.
         PermissionCase{"RootWithTheHomeFolderOfAnotherUser",
                        [](Layout&) {},
@@ -740,6 +917,36 @@ INSTANTIATE_TEST_SUITE_P(
                        true,
                        UserNamespace::kUnshareAsRoot}),
     CaseName());
+
+// A host program that walks the password database and asks in the middle gets the next entry after
+// the ask, not the first again: the library's look-ups, made here as a group may write the
+// registry, leave the process's cursor alone.
+TEST(HostProgramTest, ItsWalkOfThePasswordDatabaseGoesOnAfterTheAsk) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give the test user databases of its own";
+  }
+  Layout layout;
+  PrivateGroupOrSkip(layout);
+  layout.GroupMayWriteAll(layout.user());
+  std::vector<std::string> wrapper;
+  const PermissionCase as_the_test_user{"AsTheTestUser", [](Layout&) {}, std::nullopt, {}};
+  WrapperOrSkip(layout, as_the_test_user, wrapper);
+  if (HasFailure() || IsSkipped()) {
+    return;
+  }
+  // The names of the first two entries of the database that the program walks.
+  std::vector<std::string> names;
+  std::ifstream passwd(layout.root() / "passwd");
+  for (std::string line; names.size() < 2 && std::getline(passwd, line);) {
+    if (!line.empty() && line.front() != '#') {
+      names.push_back(line.substr(0, line.find(':')));
+    }
+  }
+  ASSERT_EQ(names.size(), 2u);
+  const ProcessResult result = RunInLayout(layout, ENUMERATE_AROUND_ASK, wrapper);
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_EQ(result.standard_output, names[0] + "\n" + layout.runtime() + "\n" + names[1] + "\n");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Search, PermissionsTest,

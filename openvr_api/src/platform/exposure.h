@@ -62,6 +62,8 @@ struct Exposure {
                       // others share (shared_by)
     kAclEntry,        // Linux: an access ACL entry lets who write
     kAclUnreadable,   // Linux: the mode lets a group write, and this user may not read the ACL
+    kLookUpFailed,    // Linux: whether who (a group that may write it, or its owner) is trusted
+                      // needs a look-up that failed: unread could not be read (error)
     kEntries,         // Windows: the access list lets who change it (rights, source)
     kNoAccessList,    // Windows: a NULL DACL lets Everyone do anything
     kUnreadable,      // Windows: its owner and access list could not be read (error)
@@ -78,6 +80,9 @@ struct Exposure {
   };
   // Why the owner may not be who the system shows (kOwner, Linux).
   enum class OwnerHint { kNone, kUserNamespace, kHomeOfOwner };
+  // Where a look-up in the password or group database failed (kLookUpFailed, Linux): the local
+  // file, or the name services' other sources, asked by key for what the file lacks.
+  enum class Database { kPasswordFile, kGroupFile, kPasswordServices, kGroupServices };
 
   Kind kind;
   Place place;
@@ -90,13 +95,14 @@ struct Exposure {
   Shared shared = Shared::kNotOwnersPrimary;
   std::string shared_by{};  // kMember, kPrimaryOfAnother: the other account's name
   OwnerHint hint = OwnerHint::kNone;
+  Database unread = Database::kGroupFile;  // kLookUpFailed
   // The file system, when its modes and owners come from how it is mounted: "FAT", "FUSE", ...
   std::optional<std::string_view> mounted{};
   // Windows.
   unsigned rights = 0;   // kEntries: Right bits
   EntrySource source{};  // kEntries; kPlanted: of the planter's entries on the folder
   bool drive_keeps_permissions = true;  // kNoAccessList: false on a FAT or exFAT drive
-  SystemError error{};                  // kUnreadable, kUserUnknown
+  SystemError error{};                  // kUnreadable, kUserUnknown; Linux: kLookUpFailed
   std::string folder{};                 // kPlanted: the folder where it could have been added
   Party planter{Party::Kind::kSid};     // kPlanted: who may add it there
   Kind planting = Kind::kEntries;       // kPlanted: how the planter may: kEntries, kOwner, ...

@@ -185,13 +185,13 @@ void TraceConfigHomeElsewhere(HomeAndRegistry user, const RegistryRead& read, co
 // For root started through sudo, pkexec or doas, with root's own registry read: the registry of
 // the user who did so, whose runtime was probably meant.
 void TraceInvokingUser(const std::string& registry_path, const Trace& trace) {
-  const std::optional<platform::InvokingUser> invoker = platform::UserWhoStartedRoot();
+  const std::optional<platform::InvokingUser> invoker = platform::UserWhoStartedRoot().found;
   if (!invoker || invoker->id == 0) {
     return;
   }
   // Only where the command set HOME to root's, so that root's own registry was read.
-  const std::optional<platform::UserAccount> root = platform::FindUser(0);
-  const std::optional<platform::UserAccount> user = platform::FindUser(invoker->id);
+  const std::optional<platform::UserAccount> root = platform::FindUser(0).found;
+  const std::optional<platform::UserAccount> user = platform::FindUser(invoker->id).found;
   if (!root || !user || registry_path != RegistryPath(root->home + "/.config")) {
     return;
   }

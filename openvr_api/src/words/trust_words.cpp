@@ -145,6 +145,21 @@ std::string SharedInWords(const Exposure& exposure) {
   return "which is not the private group of its owner";
 }
 
+// What a failed look-up could not read: "/etc/group", ...
+std::string_view UnreadInWords(Exposure::Database database) {
+  switch (database) {
+    case Exposure::Database::kPasswordFile:
+      return "/etc/passwd";
+    case Exposure::Database::kGroupFile:
+      return "/etc/group";
+    case Exposure::Database::kPasswordServices:
+      return "the password database beyond /etc/passwd";
+    case Exposure::Database::kGroupServices:
+      break;
+  }
+  return "the group database beyond /etc/group";
+}
+
 // Who may change the object and how, after the subject.
 std::string What(const Exposure& exposure) {
   const std::string mode = ModeInOctal(exposure.mode);
@@ -159,6 +174,14 @@ std::string What(const Exposure& exposure) {
     case Kind::kAclUnreadable:
       return Words("may be changed by ", who, " (mode ", mode,
                    "), and this user may not read it to see whom else its access ACL lets");
+    case Kind::kLookUpFailed:
+      return Words(exposure.who.kind == Party::Kind::kGroup
+                       ? Words("may be changed by ", who, " (mode ", mode,
+                               "), and whether that is its owner's private group is unknown")
+                       : Words("is owned by ", who, ", not by this user (", exposure.user.id,
+                               ") or root, and whether that user ran doas is unknown"),
+                   ", as ", UnreadInWords(exposure.unread), " could not be read (", exposure.error,
+                   ")");
     case Kind::kEntries:
       return Words("may be changed by ", who, " (", RightsInWords(exposure.rights), "), which ",
                    SourceInWords(exposure.source));
@@ -202,6 +225,9 @@ std::string What(const Exposure& exposure) {
 
 // What mends a Linux exposure: a command that the object's path follows, or advice.
 std::string LinuxRemedy(const Exposure& exposure) {
+  if (exposure.kind == Kind::kLookUpFailed) {
+    return "name the runtime with VR_OVERRIDE=<folder> meanwhile";
+  }
   const bool owner = exposure.kind == Kind::kOwner;
   if (owner && exposure.hint == Exposure::OwnerHint::kUserNamespace) {
     return "run the program outside the user namespace, or name the runtime with "

@@ -109,19 +109,27 @@ std::optional<std::string_view> ModesFromTheMount(int descriptor) {
 }
 
 // The user who started this root process through sudo, pkexec or doas, if one did.
-const std::optional<InvokingUser>& InvokerOf(TrustContext& context) {
-  if (!context.invoker) {
-    context.invoker = UserWhoStartedRoot();
+LookUp<InvokingUser> InvokerOf(TrustContext& context) {
+  if (context.invoker) {
+    return {.found = *context.invoker};
   }
-  return *context.invoker;
+  LookUp<InvokingUser> invoker = UserWhoStartedRoot();
+  if (!invoker.failure) {
+    context.invoker = invoker.found;
+  }
+  return invoker;
 }
 
-const GroupSharing& SharingOf(const struct stat& status, TrustContext& context) {
-  auto [known, added] = context.sharing.try_emplace({status.st_gid, status.st_uid});
-  if (added) {
-    known->second = SharingOfGroup(status.st_gid, status.st_uid);
+GroupSharing SharingOf(const struct stat& status, TrustContext& context) {
+  const std::pair<gid_t, uid_t> key{status.st_gid, status.st_uid};
+  if (const auto known = context.sharing.find(key); known != context.sharing.end()) {
+    return known->second;
   }
-  return known->second;
+  GroupSharing sharing = SharingOfGroup({.group = status.st_gid, .owner = status.st_uid});
+  if (!sharing.failure) {
+    context.sharing.emplace(key, sharing);
+  }
+  return sharing;
 }
 
 // A link is changed through its folder, which is judged as a folder: its mode means nothing, and
@@ -133,26 +141,36 @@ bool OwnerCounts(const ObjectOnTheWay& object) {
   return ModeCounts(object) || object.in_sticky_folder;
 }
 
+// Why the owner of an object is not trusted: a hint, or the look-up that would have told whether
+// the owner started this root process, and failed.
+struct UntrustedOwnerWhy {
+  Exposure::OwnerHint hint = Exposure::OwnerHint::kNone;
+  std::optional<LookUpFailure> failure{};
+};
+
 // Why the owner of an object is not trusted, if it is not.
-std::optional<Exposure::OwnerHint> UntrustedOwner(const ObjectOnTheWay& object,
-                                                  TrustContext& context) {
+std::optional<UntrustedOwnerWhy> UntrustedOwner(const ObjectOnTheWay& object,
+                                                TrustContext& context) {
   const uid_t owner = object.status.st_uid;
   if (owner == context.user || owner == 0 || (owner == kOverflowUserId && !object.strict)) {
     return std::nullopt;
   }
   // Whoever ran sudo, pkexec or doas could run anything as root already.
-  const std::optional<InvokingUser>& invoker = InvokerOf(context);
-  if (invoker && invoker->id == owner) {
+  const LookUp<InvokingUser> invoker = InvokerOf(context);
+  if (invoker.failure) {
+    return UntrustedOwnerWhy{.failure = invoker.failure};
+  }
+  if (invoker.found && invoker.found->id == owner) {
     return std::nullopt;
   }
   if (owner == kOverflowUserId) {
-    return Exposure::OwnerHint::kUserNamespace;
+    return UntrustedOwnerWhy{.hint = Exposure::OwnerHint::kUserNamespace};
   }
   // su -m, or su without "-", keeps the user's HOME.
-  if (context.user == 0 && !invoker && context.home && context.home->st_uid == owner) {
-    return Exposure::OwnerHint::kHomeOfOwner;
+  if (context.user == 0 && !invoker.found && context.home && context.home->st_uid == owner) {
+    return UntrustedOwnerWhy{.hint = Exposure::OwnerHint::kHomeOfOwner};
   }
-  return Exposure::OwnerHint::kNone;
+  return UntrustedOwnerWhy{};
 }
 
 }  // namespace
@@ -191,8 +209,19 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
   if (ModeCounts(object) && MayBeWrittenByOthers(status)) {
     add(Exposure::Kind::kOthersMayWrite, {.kind = Party::Kind::kAnyUser});
   }
-  if (const std::optional<Exposure::OwnerHint> hint = UntrustedOwner(object, context)) {
-    add(Exposure::Kind::kOwner, {.kind = Party::Kind::kUser, .id = status.st_uid}).hint = *hint;
+  // A look-up that failed leaves unknown whether the object is trusted: it is not.
+  const auto add_failed = [&](const LookUpFailure& failure, Party who) {
+    Exposure& unknown = add(Exposure::Kind::kLookUpFailed, std::move(who));
+    unknown.unread = failure.database;
+    unknown.error = failure.error;
+  };
+  if (const std::optional<UntrustedOwnerWhy> why = UntrustedOwner(object, context)) {
+    const Party owner{.kind = Party::Kind::kUser, .id = status.st_uid};
+    if (why->failure) {
+      add_failed(*why->failure, owner);
+    } else {
+      add(Exposure::Kind::kOwner, owner).hint = why->hint;
+    }
   }
   if (!ModeCounts(object) || (status.st_mode & S_IWGRP) == 0) {
     return;
@@ -205,7 +234,9 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
     add(Exposure::Kind::kAclEntry, *object.acl.named);
   }
   if (object.acl.group && !IsStickyFolder(status)) {
-    if (const GroupSharing& sharing = SharingOf(status, context); sharing.shared) {
+    if (const GroupSharing sharing = SharingOf(status, context); sharing.failure) {
+      add_failed(*sharing.failure, group);
+    } else if (sharing.shared) {
       Exposure& shared = add(Exposure::Kind::kGroupMayWrite, group);
       shared.shared = *sharing.shared;
       shared.shared_by = sharing.other;

@@ -58,7 +58,8 @@ struct ObjectOnTheWay {
 ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user);
 
 // What every judgement of one walk shares: who this user is, the home folder, and what was
-// looked up in the databases, once, when first needed.
+// looked up in the databases, once, when first needed; a look-up that failed is not kept, and is
+// made again where it is needed again.
 struct TrustContext {
   uid_t user;
   std::optional<struct stat> home;  // symbolic links followed

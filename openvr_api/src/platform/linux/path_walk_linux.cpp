@@ -31,7 +31,8 @@ struct Name {
 };
 
 // The walk holds one folder open at a time, and at most one object in it besides: a caller with
-// two free descriptors can walk.
+// two free descriptors can walk. The judging holds one at most, so that a look-up in the
+// databases has the other.
 struct Walk {
   std::vector<ObjectOnTheWay> folders;  // from the root to the folder the walk is in
   FileDescriptor current;               // that folder, path-only
@@ -170,12 +171,16 @@ std::optional<WalkedFile> FollowLink(Walk& walk, const Name& name, FileDescripto
     return Failed(errno, std::move(path), false);
   }
   if (walk.trust) {
-    JudgeOnce(walk, Found(walk, link.get(),
-                          {.place = ObjectOnTheWay::Place::kLink,
-                           .path = std::move(path),
-                           .status = status,
-                           .strict = name.strict_left > 0,
-                           .in_sticky_folder = IsStickyFolder(walk.folders.back().status)}));
+    const ObjectOnTheWay examined =
+        Found(walk, link.get(),
+              {.place = ObjectOnTheWay::Place::kLink,
+               .path = std::move(path),
+               .status = status,
+               .strict = name.strict_left > 0,
+               .in_sticky_folder = IsStickyFolder(walk.folders.back().status)});
+    // Closed before the judging, which may open the databases with the walk's second descriptor.
+    link = FileDescriptor();
+    JudgeOnce(walk, examined);
     JudgeFoldersUp(walk);
   }
   AddNames(walk.names, *target, std::clamp(name.strict_left, 0, 2), false);

@@ -263,8 +263,10 @@ FallbackFolder FallbackConfigFolder() {
                           .subfolder = "/.config",
                           .source = "the home folder in the password database",
                           .error = {}};
-  if (std::optional<UserAccount> user = FindUser(::getuid(), &fallback.error)) {
-    fallback.base = std::move(user->home);
+  if (LookUp<UserAccount> user = FindUser(::getuid()); user.found) {
+    fallback.base = std::move(user.found->home);
+  } else if (user.failure) {
+    fallback.error = user.failure->error;
   }
   return fallback;
 }
