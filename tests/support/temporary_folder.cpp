@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
 
 TemporaryFolder::TemporaryFolder() {
+  // What a test makes has the modes it expects whoever runs it: a umask of 002 would let a
+  // group that is no private one (nobody's nogroup, say) write it, and the registry be refused.
+  ::umask(022);
   std::string name = (std::filesystem::temp_directory_path() / "vr-runtime-path-test-XXXXXX");
   if (::mkdtemp(name.data()) == nullptr) {
     ADD_FAILURE() << "cannot create a temporary folder";

@@ -1,4 +1,5 @@
-// A fresh folder for one test, removed with everything in it when the test ends.
+// A fresh folder for one test, removed with everything in it when the test ends. Making one sets
+// the process's umask to 022.
 #ifndef VR_RUNTIME_PATH_TESTS_TEMPORARY_FOLDER_H
 #define VR_RUNTIME_PATH_TESTS_TEMPORARY_FOLDER_H
 
