@@ -200,24 +200,22 @@ std::string RegistryFolder(std::string_view registry_path) {
   return std::string(registry_path.substr(0, registry_path.rfind(platform::kPathSeparator)));
 }
 
-// The JSON parser takes a NUL for the end of the text, so it is looked for first.
+// The JSON parser takes a NUL for the end of the text, so it is looked for first. Each branch
+// returns its own value, which becomes the caller's without a move.
 RegistryText ParseRegistry(std::string_view text) {
-  RegistryText result;
   if (text.empty()) {
-    result.problem = RegistryProblem::kEmpty;
-  } else if (const std::string_view encoding = OtherUnicodeEncoding(text); !encoding.empty()) {
-    result.problem = RegistryProblem::kOtherEncoding;
-    result.encoding = encoding;
-  } else if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    result.problem = RegistryProblem::kNulByte;
-    result.position = nul;
-  } else {
-    RegistryReader reader;
-    Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true,
-                    /*ignore_comments=*/false);
-    result = std::move(reader).Result();
+    return {.problem = RegistryProblem::kEmpty};
   }
-  return result;
+  if (const std::string_view encoding = OtherUnicodeEncoding(text); !encoding.empty()) {
+    return {.problem = RegistryProblem::kOtherEncoding, .encoding = encoding};
+  }
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return {.problem = RegistryProblem::kNulByte, .position = nul};
+  }
+  RegistryReader reader;
+  Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true,
+                  /*ignore_comments=*/false);
+  return std::move(reader).Result();
 }
 
 }  // namespace openvr_api

@@ -106,11 +106,9 @@ std::string RecentChangeOf(const RegistryRead& read, const std::string& path,
 }  // namespace
 
 RegistryRead ReadRegistryOnce(const std::string& path, platform::Trust trust) {
-  RegistryRead read{platform::ReadRegularFile(path, kMaxRegistrySize, trust), {}};
-  if (read.file.result == Result::kRead) {
-    read.text = ParseRegistry(read.file.contents);
-  }
-  return read;
+  platform::FileRead file = platform::ReadRegularFile(path, kMaxRegistrySize, trust);
+  RegistryText text = file.result == Result::kRead ? ParseRegistry(file.contents) : RegistryText{};
+  return {std::move(file), std::move(text)};
 }
 
 RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
