@@ -175,6 +175,36 @@ TEST_F(DiscoveryTest, NoDoubledSeparator) {
                  Expand("openvr_api: configuration folder: \"{home}/.config\" (from HOME)\n"));
 }
 
+// The configuration folder of a registry's path, as the trace's hints cut it off, for any path.
+struct ConfigFolderOfCase {
+  const char* name;
+  std::string registry_path;
+  std::optional<std::string> config_folder;
+};
+
+void PrintTo(const ConfigFolderOfCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
+class ConfigFolderOfTest : public testing::TestWithParam<ConfigFolderOfCase> {};
+
+TEST_P(ConfigFolderOfTest, IsTheFolderRegistryPathPutTheRegistryIn) {
+  EXPECT_EQ(openvr_api::ConfigFolderOf(GetParam().registry_path), GetParam().config_folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigFolderOfTest,
+    testing::Values(
+        ConfigFolderOfCase{"MadeByRegistryPath", "/home/user/.config/openvr/openvrpaths.vrpath",
+                           "/home/user/.config/"},
+        ConfigFolderOfCase{"RootFolder", "/openvr/openvrpaths.vrpath", "/"},
+        // Paths that RegistryPath does not make: none.
+        ConfigFolderOfCase{"Empty", "", std::nullopt},
+        ConfigFolderOfCase{"ShorterThanTheRegistrysOwnPart", "openvrpaths.vrpath", std::nullopt},
+        ConfigFolderOfCase{"FolderOfALongerName", "/home/user/myopenvr/openvrpaths.vrpath",
+                           std::nullopt},
+        ConfigFolderOfCase{"AnotherFile", "/home/user/.config/openvr/openvrpaths.json",
+                           std::nullopt}),
+    CaseName());
+
 class UnusableHomeTest : public DiscoveryFixture, public testing::TestWithParam<ConfigHomeCase> {};
 
 // Only the folder's name is compared: the real home folder is never read.

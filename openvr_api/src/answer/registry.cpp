@@ -190,10 +190,18 @@ std::string RegistryPath(std::string_view user_config_folder) {
                              Words(separator, kFolderName, separator, kFileName));
 }
 
-// PathBelow leaves one separator between the configuration folder and the rest.
-std::string ConfigFolderOf(std::string_view registry_path) {
-  return std::string(
-      registry_path.substr(0, registry_path.size() - kFolderName.size() - 1 - kFileName.size()));
+// PathBelow leaves one separator between the configuration folder and the rest, which is kept:
+// the folder's own, when it ends with one (a slash, on Windows).
+std::optional<std::string> ConfigFolderOf(std::string_view registry_path) {
+  const std::string rest = RegistryPath("").substr(1);
+  if (!registry_path.ends_with(rest)) {
+    return std::nullopt;
+  }
+  const std::size_t folder_end = registry_path.size() - rest.size();
+  if (folder_end == 0 || !platform::IsPathSeparator(registry_path[folder_end - 1])) {
+    return std::nullopt;
+  }
+  return std::string(registry_path.substr(0, folder_end));
 }
 
 std::string RegistryFolder(std::string_view registry_path) {

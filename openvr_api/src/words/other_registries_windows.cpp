@@ -15,8 +15,11 @@ namespace {
 // A packaged program in an app container has local application data of its own,
 // ...\Packages\<package>\AC, where the user's registry is not.
 void TraceAppContainer(const std::string& registry_path, const Trace& trace) {
-  const std::string config_folder = ConfigFolderOf(registry_path);
-  std::string_view folder = config_folder;
+  const std::optional<std::string> config_folder = ConfigFolderOf(registry_path);
+  if (!config_folder) {
+    return;
+  }
+  std::string_view folder = *config_folder;
   std::array<std::string_view, 3> last{};  // AC, the package, Packages
   for (std::string_view& name : last) {
     folder = folder.substr(0, folder.find_last_not_of("\\/") + 1);
@@ -52,7 +55,11 @@ void TraceRoamingRegistry(const std::string& registry_path, const Trace& trace) 
 // The registries of packaged applications, which write into their own copy of the local
 // application data: programs outside the package never see it.
 void TracePackagedApplications(const std::string& registry_path, const Trace& trace) {
-  const std::string packages = ConfigFolderOf(registry_path) + "Packages\\";
+  const std::optional<std::string> config_folder = ConfigFolderOf(registry_path);
+  if (!config_folder) {
+    return;
+  }
+  const std::string packages = *config_folder + "Packages\\";
   std::vector<OwnRegistry> found;
   for (const std::string& name : platform::FolderNames(packages)) {
     std::string registry = RegistryPath(packages + name + "\\LocalCache\\Local");
