@@ -163,9 +163,9 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust)
   if (!walked.exposures.empty()) {
     return {.result = FileRead::Result::kUntrusted, .distrust = std::move(walked.exposures)};
   }
-  // Of the flags, F_SETFL sets only the status flags: O_NONBLOCK goes.
+  // F_SETFL replaces the status flags, of which the open set only O_NONBLOCK: 0 clears it.
   const int fd = walked.file.get();
-  if (::fcntl(fd, F_SETFL, O_RDONLY | O_NOCTTY) != 0) {
+  if (::fcntl(fd, F_SETFL, 0) != 0) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
   FileRead read = ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
