@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -383,14 +384,21 @@ bool OnANetwork(std::string_view /*path*/, SystemError /*error*/) { return false
 std::vector<std::string> FolderNames(const std::string& folder) {
   dirent** entries = nullptr;
   const int count = ::scandir(folder.c_str(), &entries, nullptr, nullptr);
+  // Frees scandir's entries and their list, also when keeping a name throws.
+  const auto free_entries = [count](dirent** list) {
+    for (int i = 0; i < count; ++i) {
+      std::free(list[i]);
+    }
+    std::free(list);
+  };
+  const std::unique_ptr<dirent*, decltype(free_entries)> owned(count < 0 ? nullptr : entries,
+                                                               free_entries);
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     if (const std::string_view name = entries[i]->d_name; name != "." && name != "..") {
       names.emplace_back(name);
     }
-    std::free(entries[i]);
   }
-  std::free(entries);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <ratio>
 #include <span>
 #include <string>
@@ -428,6 +429,8 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   if (search == INVALID_HANDLE_VALUE) {
     return names;
   }
+  // Closed also when keeping a name throws.
+  const std::unique_ptr<void, decltype(&::FindClose)> owned_search(search, &::FindClose);
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") {
@@ -437,7 +440,6 @@ std::vector<std::string> FolderNames(const std::string& folder) {
       names.push_back(std::move(*utf8));
     }
   } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
 }
