@@ -5,6 +5,7 @@
 #include "answer/registry_read.h"
 #include "answer/runtime_folder.h"
 #include "platform/platform.h"
+#include "words/config_folder_words.h"
 #include "words/other_registries.h"
 #include "words/registry_words.h"
 #include "words/runtime_folder_words.h"
@@ -169,18 +170,17 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   if (std::optional<std::string> value = Override(trace)) {
     return IsUsable(*value, PathSource::kOverride, trace) ? value : std::nullopt;
   }
-  const std::optional<ConfigFolder> config_folder = UserConfigFolder(trace);
-  if (!config_folder) {
+  const ConfigFolder config_folder = UserConfigFolder();
+  for (const PassedOverVariable& variable : config_folder.PassedOver()) {
+    trace.Line([&] { return PassedOverInWords(variable); });
+  }
+  if (!config_folder.path) {
+    trace.Line([&] { return NoConfigFolderInWords(*config_folder.fallback); });
     return std::nullopt;
   }
   const Sandbox sandbox = trace.IsOn() ? SandboxOfThisProcess() : Sandbox{};
-  trace.Line("configuration folder: ", Quoted{config_folder->path}, " (from ",
-             config_folder->source, ")",
-             sandbox.kind == Sandbox::Kind::kNone
-                 ? ""
-                 : Words(": the sandbox's own, of the ", SandboxInWords(sandbox.kind), " ",
-                         Escaped{sandbox.application}));
-  const std::string registry = RegistryPath(config_folder->path);
+  trace.Line([&] { return ConfigFolderInWords(config_folder, sandbox); });
+  const std::string registry = RegistryPath(*config_folder.path);
   trace.Line("registry file: ", Quoted{registry});
   const RegistryRead read = ReadRegistry(registry, trace);
   std::optional<std::string> runtime = RegisteredRuntime(registry, read, trace);

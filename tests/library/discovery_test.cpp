@@ -12,9 +12,9 @@
 
 #include "answer/config_folder.h"
 #include "answer/registry.h"
-#include "captured_standard_error.h"
 #include "case_name.h"
 #include "discovery_fixture.h"
+#include "words/config_folder_words.h"
 
 namespace {
 
@@ -218,14 +218,17 @@ TEST_P(UnusableHomeTest, FallsBackToThePasswordDatabase) {
   } else {
     environment_.Unset("HOME");
   }
-  environment_.Set("OPENVR_API_DEBUG", "1");
-  CapturedStandardError trace;
-  const std::optional<openvr_api::ConfigFolder> folder =
-      openvr_api::UserConfigFolder(openvr_api::Trace::FromEnvironment());
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(folder->path, expected);
-  EXPECT_EQ(folder->source, "the home folder in the password database");
-  ExpectContains(trace.Take(), "openvr_api: " + GetParam().reason + "\n");
+  const openvr_api::ConfigFolder folder = openvr_api::UserConfigFolder();
+  ASSERT_TRUE(folder.path);
+  EXPECT_EQ(*folder.path, expected);
+  EXPECT_EQ(openvr_api::ConfigFolderSourceInWords(folder),
+            "the home folder in the password database");
+  // The trace's lines on the variables passed over.
+  std::string trace;
+  for (const openvr_api::PassedOverVariable& variable : folder.PassedOver()) {
+    trace += "openvr_api: " + openvr_api::PassedOverInWords(variable) + "\n";
+  }
+  ExpectContains(trace, "openvr_api: " + GetParam().reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

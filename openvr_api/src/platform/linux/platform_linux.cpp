@@ -228,7 +228,7 @@ void WriteToStandardError(std::string_view data) {
   ::pthread_mutex_unlock(&standard_error_lock);
 }
 
-constexpr std::array<ConfigFolderVariable, 2> kConfigFolderVariables{{
+constexpr std::array<ConfigFolderVariable, kConfigFolderVariableCount> kConfigFolderVariables{{
     {"XDG_CONFIG_HOME", ""},
     {"HOME", "/.config"},
 }};
@@ -255,14 +255,16 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return std::string(value);
 }
 
-std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
+std::span<const ConfigFolderVariable, kConfigFolderVariableCount> ConfigFolderVariables() {
+  return kConfigFolderVariables;
+}
 
 // The real user's entry, not the effective one's: in a set-user-ID program this is the user who
 // started it.
 FallbackFolder FallbackConfigFolder() {
   FallbackFolder fallback{.base = std::nullopt,
                           .subfolder = "/.config",
-                          .source = "the home folder in the password database",
+                          .source = FallbackSource::kPasswordDatabase,
                           .error = {}};
   if (LookUp<UserAccount> user = FindUser(::getuid()); user.found) {
     fallback.base = std::move(user.found->home);

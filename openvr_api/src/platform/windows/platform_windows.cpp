@@ -93,7 +93,7 @@ Function* FunctionAt(FARPROC address) {
 // of at every start; they stay loaded, as unloading the shell is not safe while it may run
 // threads.
 FallbackFolder KnownFolder(REFKNOWNFOLDERID id) {
-  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = "", .error = {}};
+  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = {}, .error = {}};
   const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   const HMODULE com = shell == nullptr
                           ? nullptr
@@ -206,7 +206,8 @@ void WriteToStandardError(std::string_view utf8_line) {
               nullptr);
 }
 
-constexpr std::array<ConfigFolderVariable, 1> kConfigFolderVariables{{{"LOCALAPPDATA", ""}}};
+constexpr std::array<ConfigFolderVariable, kConfigFolderVariableCount> kConfigFolderVariables{
+    {{"LOCALAPPDATA", ""}}};
 
 // The profile folder's file ID, by which the walk knows it however a path spells it.
 std::optional<FileId> ProfileFolderId() {
@@ -295,11 +296,13 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return ToUtf8(value);
 }
 
-std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
+std::span<const ConfigFolderVariable, kConfigFolderVariableCount> ConfigFolderVariables() {
+  return kConfigFolderVariables;
+}
 
 FallbackFolder FallbackConfigFolder() {
   FallbackFolder fallback = KnownFolder(FOLDERID_LocalAppData);
-  fallback.source = "the known folder for local application data";
+  fallback.source = FallbackSource::kLocalApplicationData;
   return fallback;
 }
 
