@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "words/config_folder_words.h"
 #include "words/other_registries.h"
+#include "words/registry_wait_words.h"
 #include "words/registry_words.h"
 #include "words/runtime_folder_words.h"
 #include "words/sandbox.h"
@@ -182,7 +183,12 @@ std::optional<std::string> FindRuntime(const Trace& trace) {
   trace.Line([&] { return ConfigFolderInWords(config_folder, sandbox); });
   const std::string registry = RegistryPath(*config_folder.path);
   trace.Line("registry file: ", Quoted{registry});
-  const RegistryRead read = ReadRegistry(registry, trace);
+  const RegistryRead read = ReadRegistry(registry, [&trace](const WaitPass& pass) {
+    trace.Line([&] { return WaitPassInWords(pass); });
+  });
+  if (read.wait) {
+    trace.Line([&] { return WaitEndInWords(*read.wait); });
+  }
   std::optional<std::string> runtime = RegisteredRuntime(registry, read, trace);
   TraceOtherRegistries(registry, read, runtime, sandbox, trace);
   return runtime;
