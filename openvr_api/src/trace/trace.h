@@ -12,10 +12,12 @@
 
 namespace openvr_api {
 
-// A piece of a line that Trace::Line takes as it is: text, a Quoted or Escaped value, an error, a
-// number.
+// A piece of a line that Trace::Line takes as it is: what the caller has already (text, a Quoted
+// or Escaped value, an error, a number). A string made for the line is not one, as it would be
+// made before the trace is asked whether it is on: a line maker makes it instead.
 template <typename Piece>
-concept LinePiece = !std::invocable<Piece>;
+concept LinePiece =
+    !std::same_as<std::remove_const_t<Piece>, std::string> && !std::invocable<Piece>;
 
 // A callable that makes a whole line: [&] { return Words(...); }.
 template <typename MakeLine>
@@ -30,9 +32,6 @@ class Trace {
   // On when OPENVR_API_DEBUG asks for it; always off in a process that does not trust its
   // environment.
   static Trace FromEnvironment();
-
-  // Whether lines are written: a caller may skip work that only the trace needs.
-  bool IsOn() const { return enabled_; }
 
   // How many lines the trace has made so far, written or dropped: whether a step said anything.
   std::size_t LineCount() const { return lines_; }

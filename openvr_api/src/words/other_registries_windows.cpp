@@ -45,10 +45,12 @@ void TraceRoamingRegistry(const std::string& registry_path, const Trace& trace) 
   }
   const std::string registry = RegistryPath(*roaming);
   if (!SameButForCase(registry, registry_path) && platform::TypeOfPath(registry).type) {
-    trace.Line("the roaming application data holds a registry, ", Quoted{registry}, ", ",
-               WhatItNames(registry),
-               ", but it is not read: only the one in local application data is, ",
-               Quoted{registry_path});
+    trace.Line([&] {
+      return Words("the roaming application data holds a registry, ", Quoted{registry}, ", ",
+                   WhatItNames(registry),
+                   ", but it is not read: only the one in local application data is, ",
+                   Quoted{registry_path});
+    });
   }
 }
 
@@ -137,12 +139,14 @@ void TraceWineUser(const std::string& registry_path, const Trace& trace) {
   }
   const std::string registry = RegistryPath(*config_folder);
   if (platform::TypeOfPath(registry).type) {
-    trace.Line(
-        "the program runs under Wine, which reads the prefix's registry; the Linux user's "
-        "registry is ",
-        Quoted{registry}, ", ", WhatItNames(registry, &platform::UnixPathSeenHere),
-        ": programs in the prefix do not read it; the launcher that starts them prepares "
-        "the prefix's own");
+    trace.Line([&] {
+      return Words(
+          "the program runs under Wine, which reads the prefix's registry; the Linux user's "
+          "registry is ",
+          Quoted{registry}, ", ", WhatItNames(registry, &platform::UnixPathSeenHere),
+          ": programs in the prefix do not read it; the launcher that starts them prepares "
+          "the prefix's own");
+    });
   }
 }
 
@@ -151,7 +155,7 @@ void TraceWineUser(const std::string& registry_path, const Trace& trace) {
 void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& read,
                           const std::optional<std::string>& runtime, const Sandbox& /*sandbox*/,
                           const Trace& trace) {
-  if (!trace.IsOn() || runtime) {
+  if (runtime) {
     return;
   }
   const std::size_t said = trace.LineCount();
