@@ -12,9 +12,9 @@
 
 #include "answer/config_folder.h"
 #include "answer/registry.h"
-#include "captured_standard_error.h"
 #include "case_name.h"
 #include "discovery_fixture.h"
+#include "words/config_folder_words.h"
 
 namespace {
 
@@ -175,6 +175,36 @@ TEST_F(DiscoveryTest, NoDoubledSeparator) {
                  Expand("openvr_api: configuration folder: \"{home}/.config\" (from HOME)\n"));
 }
 
+// The configuration folder of a registry's path, as the trace's hints cut it off, for any path.
+struct ConfigFolderOfCase {
+  const char* name;
+  std::string registry_path;
+  std::optional<std::string> config_folder;
+};
+
+void PrintTo(const ConfigFolderOfCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
+class ConfigFolderOfTest : public testing::TestWithParam<ConfigFolderOfCase> {};
+
+TEST_P(ConfigFolderOfTest, IsTheFolderRegistryPathPutTheRegistryIn) {
+  EXPECT_EQ(openvr_api::ConfigFolderOf(GetParam().registry_path), GetParam().config_folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigFolderOfTest,
+    testing::Values(
+        ConfigFolderOfCase{"MadeByRegistryPath", "/home/user/.config/openvr/openvrpaths.vrpath",
+                           "/home/user/.config/"},
+        ConfigFolderOfCase{"RootFolder", "/openvr/openvrpaths.vrpath", "/"},
+        // Paths that RegistryPath does not make: none.
+        ConfigFolderOfCase{"Empty", "", std::nullopt},
+        ConfigFolderOfCase{"ShorterThanTheRegistrysOwnPart", "openvrpaths.vrpath", std::nullopt},
+        ConfigFolderOfCase{"FolderOfALongerName", "/home/user/myopenvr/openvrpaths.vrpath",
+                           std::nullopt},
+        ConfigFolderOfCase{"AnotherFile", "/home/user/.config/openvr/openvrpaths.json",
+                           std::nullopt}),
+    CaseName());
+
 class UnusableHomeTest : public DiscoveryFixture, public testing::TestWithParam<ConfigHomeCase> {};
 
 // Only the folder's name is compared: the real home folder is never read.
@@ -188,14 +218,17 @@ TEST_P(UnusableHomeTest, FallsBackToThePasswordDatabase) {
   } else {
     environment_.Unset("HOME");
   }
-  environment_.Set("OPENVR_API_DEBUG", "1");
-  CapturedStandardError trace;
-  const std::optional<openvr_api::ConfigFolder> folder =
-      openvr_api::UserConfigFolder(openvr_api::Trace::FromEnvironment());
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(folder->path, expected);
-  EXPECT_EQ(folder->source, "the home folder in the password database");
-  ExpectContains(trace.Take(), "openvr_api: " + GetParam().reason + "\n");
+  const openvr_api::ConfigFolder folder = openvr_api::UserConfigFolder();
+  ASSERT_TRUE(folder.path);
+  EXPECT_EQ(*folder.path, expected);
+  EXPECT_EQ(openvr_api::ConfigFolderSourceInWords(folder),
+            "the home folder in the password database");
+  // The trace's lines on the variables passed over.
+  std::string trace;
+  for (const openvr_api::PassedOverVariable& variable : folder.PassedOver()) {
+    trace += "openvr_api: " + openvr_api::PassedOverInWords(variable) + "\n";
+  }
+  ExpectContains(trace, "openvr_api: " + GetParam().reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

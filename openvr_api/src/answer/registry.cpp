@@ -190,34 +190,40 @@ std::string RegistryPath(std::string_view user_config_folder) {
                              Words(separator, kFolderName, separator, kFileName));
 }
 
-// PathBelow leaves one separator between the configuration folder and the rest.
-std::string ConfigFolderOf(std::string_view registry_path) {
-  return std::string(
-      registry_path.substr(0, registry_path.size() - kFolderName.size() - 1 - kFileName.size()));
+// PathBelow leaves one separator between the configuration folder and the rest, which is kept:
+// the folder's own, when it ends with one (a slash, on Windows).
+std::optional<std::string> ConfigFolderOf(std::string_view registry_path) {
+  const std::string rest = RegistryPath("").substr(1);
+  if (!registry_path.ends_with(rest)) {
+    return std::nullopt;
+  }
+  const std::size_t folder_end = registry_path.size() - rest.size();
+  if (folder_end == 0 || !platform::IsPathSeparator(registry_path[folder_end - 1])) {
+    return std::nullopt;
+  }
+  return std::string(registry_path.substr(0, folder_end));
 }
 
 std::string RegistryFolder(std::string_view registry_path) {
   return std::string(registry_path.substr(0, registry_path.rfind(platform::kPathSeparator)));
 }
 
-// The JSON parser takes a NUL for the end of the text, so it is looked for first.
+// The JSON parser takes a NUL for the end of the text, so it is looked for first. Each branch
+// returns its own value, which becomes the caller's without a move.
 RegistryText ParseRegistry(std::string_view text) {
-  RegistryText result;
   if (text.empty()) {
-    result.problem = RegistryProblem::kEmpty;
-  } else if (const std::string_view encoding = OtherUnicodeEncoding(text); !encoding.empty()) {
-    result.problem = RegistryProblem::kOtherEncoding;
-    result.encoding = encoding;
-  } else if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    result.problem = RegistryProblem::kNulByte;
-    result.position = nul;
-  } else {
-    RegistryReader reader;
-    Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true,
-                    /*ignore_comments=*/false);
-    result = std::move(reader).Result();
+    return {.problem = RegistryProblem::kEmpty};
   }
-  return result;
+  if (const std::string_view encoding = OtherUnicodeEncoding(text); !encoding.empty()) {
+    return {.problem = RegistryProblem::kOtherEncoding, .encoding = encoding};
+  }
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return {.problem = RegistryProblem::kNulByte, .position = nul};
+  }
+  RegistryReader reader;
+  Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true,
+                  /*ignore_comments=*/false);
+  return std::move(reader).Result();
 }
 
 }  // namespace openvr_api

@@ -19,8 +19,9 @@ inline constexpr std::size_t kMaxRegistrySize = std::size_t{1024} * 1024;
 std::string RegistryPath(std::string_view user_config_folder);
 
 // The configuration folder whose registry is at registry_path, as RegistryPath makes it, with the
-// separator that follows it: C:\Users\alice\AppData\Local\.
-std::string ConfigFolderOf(std::string_view registry_path);
+// separator that follows it: C:\Users\alice\AppData\Local\. nullopt for a path that does not end
+// as RegistryPath ends one.
+std::optional<std::string> ConfigFolderOf(std::string_view registry_path);
 
 // The folder that holds the registry file at registry_path.
 std::string RegistryFolder(std::string_view registry_path);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -17,8 +16,6 @@ using Result = platform::FileRead::Result;
 // program at work: a few seconds, for file systems that keep coarse times and for clocks that
 // drift apart. A time further ahead is a wrong clock, which must not make every read wait.
 constexpr std::chrono::seconds kRecent(3);
-// How long a program may pause between two steps of its writing before the wait gives up.
-constexpr milliseconds kLongestStall(500);
 // The longest wait in all.
 constexpr milliseconds kLongestWait(1000);
 // The pauses between reads start short, for a program that is nearly done, and grow.
@@ -29,37 +26,37 @@ constexpr milliseconds kLongestPause(100);
 // its folder changed a moment ago; or never, though it does not end one.
 enum class WaitStart { kAlways, kAfterRecentChange, kNever };
 
-// A read that a program caught writing the file could leave, in words, and when it starts a wait.
-struct Unsettled {
-  std::string_view words;
+// How a read is unsettled, and when that starts a wait.
+struct UnsettledRead {
+  Unsettled unsettled;
   WaitStart start;
 };
 
 // How a read is unsettled, or nullopt for what a program leaves when it is done, or what no
 // writing explains: such a read is final.
-std::optional<Unsettled> UnsettledOf(const RegistryRead& read) {
+std::optional<UnsettledRead> UnsettledOf(const RegistryRead& read) {
   if (read.file.result == Result::kRead) {
     if (read.file.contents.empty()) {
       // A program that rewrites the file in place empties it first, and the file system may
       // show it empty before it shows the change in its time.
-      return Unsettled{"is empty", WaitStart::kAlways};
+      return UnsettledRead{Unsettled::kEmpty, WaitStart::kAlways};
     }
     if (read.file.changed_while_read) {
-      return Unsettled{"changed while it was read", WaitStart::kAlways};
+      return UnsettledRead{Unsettled::kChangedWhileRead, WaitStart::kAlways};
     }
     if (read.text.InvalidJson()) {
-      return Unsettled{"is not valid JSON", WaitStart::kAfterRecentChange};
+      return UnsettledRead{Unsettled::kNotJson, WaitStart::kAfterRecentChange};
     }
   } else if (read.file.result == Result::kMissing) {
-    return Unsettled{"does not exist", WaitStart::kAfterRecentChange};
+    return UnsettledRead{Unsettled::kMissing, WaitStart::kAfterRecentChange};
   } else if (read.file.result == Result::kUnreadable) {
     switch (platform::KindOfReadError(read.file.error)) {
       case platform::ReadError::kInUse:
-        return Unsettled{"is in use by another program", WaitStart::kAlways};
+        return UnsettledRead{Unsettled::kInUse, WaitStart::kAlways};
       case platform::ReadError::kMayBeDeleted:
-        return Unsettled{"cannot be opened: access is denied", WaitStart::kAfterRecentChange};
+        return UnsettledRead{Unsettled::kMayBeDeleted, WaitStart::kAfterRecentChange};
       case platform::ReadError::kNoDescriptor:
-        return Unsettled{"cannot be opened while no file descriptor is free", WaitStart::kNever};
+        return UnsettledRead{Unsettled::kNoDescriptor, WaitStart::kNever};
       case platform::ReadError::kFinal:
         break;
     }
@@ -74,55 +71,54 @@ bool SameOutcome(const RegistryRead& earlier, const RegistryRead& later) {
          earlier.file.error.code == later.file.error.code;
 }
 
-std::uint64_t Milliseconds(Clock::duration duration) {
-  return static_cast<std::uint64_t>(std::chrono::ceil<milliseconds>(duration).count());
+// A duration in milliseconds, rounded up.
+milliseconds Milliseconds(Clock::duration duration) {
+  return std::chrono::ceil<milliseconds>(duration);
 }
 
-// ", and <what> changed 40 ms ago", when what changed a moment ago by its modification time;
-// "" otherwise.
-std::string RecentChange(std::string_view what, std::optional<platform::WallClockTime> modified) {
-  const auto age = modified ? std::chrono::system_clock::now() - *modified : kRecent * 2;
+// The change of what by its modification time, when that was a moment ago.
+std::optional<RecentChange> RecentChangeOf(RecentChange::Of what,
+                                           std::optional<platform::WallClockTime> modified) {
+  if (!modified) {
+    return std::nullopt;
+  }
+  const auto age = std::chrono::system_clock::now() - *modified;
   if (age > kRecent || age < -kRecent) {
-    return "";
+    return std::nullopt;
   }
-  if (age < age.zero()) {
-    return Words(", and ", what, " has a modification time ", Milliseconds(-age),
-                 " ms ahead of the clock");
-  }
-  return Words(", and ", what, " changed ",
-               static_cast<std::uint64_t>(std::chrono::floor<milliseconds>(age).count()),
-               " ms ago");
+  return RecentChange{what, age};
 }
 
-// What shows that the file or its folder changed a moment ago, in words; "" when nothing does.
-std::string RecentChangeOf(const RegistryRead& read, const std::string& path,
-                           const std::string& folder) {
-  std::string words =
-      RecentChange("it", read.file.result == Result::kRead ? read.file.modified
-                                                           : platform::ModificationTime(path));
-  return words.empty() ? RecentChange("its folder", platform::ModificationTime(folder)) : words;
+// What shows that the file or its folder changed a moment ago, if anything does.
+std::optional<RecentChange> RecentChangeOf(const RegistryRead& read, const std::string& path,
+                                           const std::string& folder) {
+  if (std::optional<RecentChange> change =
+          RecentChangeOf(RecentChange::Of::kFile, read.file.result == Result::kRead
+                                                      ? read.file.modified
+                                                      : platform::ModificationTime(path))) {
+    return change;
+  }
+  return RecentChangeOf(RecentChange::Of::kFolder, platform::ModificationTime(folder));
 }
 
 }  // namespace
 
 RegistryRead ReadRegistryOnce(const std::string& path, platform::Trust trust) {
-  RegistryRead read{platform::ReadRegularFile(path, kMaxRegistrySize, trust), {}};
-  if (read.file.result == Result::kRead) {
-    read.text = ParseRegistry(read.file.contents);
-  }
-  return read;
+  platform::FileRead file = platform::ReadRegularFile(path, kMaxRegistrySize, trust);
+  RegistryText text = file.result == Result::kRead ? ParseRegistry(file.contents) : RegistryText{};
+  return {std::move(file), std::move(text)};
 }
 
-RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
+RegistryRead ReadRegistry(const std::string& path, OnWaitPass on_pass, const void* context) {
   RegistryRead read = ReadRegistryOnce(path, platform::Trust::kRequired);
-  std::optional<Unsettled> unsettled = UnsettledOf(read);
+  std::optional<UnsettledRead> unsettled = UnsettledOf(read);
   if (!unsettled || unsettled->start == WaitStart::kNever) {
     return read;
   }
   // A program at work creates, writes and renames the file in its folder, which is watched.
   const std::string folder = RegistryFolder(path);
-  const std::string change = RecentChangeOf(read, path, folder);
-  if (change.empty() && unsettled->start == WaitStart::kAfterRecentChange) {
+  const std::optional<RecentChange> change = RecentChangeOf(read, path, folder);
+  if (!change && unsettled->start == WaitStart::kAfterRecentChange) {
     return read;
   }
 
@@ -133,22 +129,22 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
   for (bool first = true;; first = false) {
     const Clock::time_point now = Clock::now();
     if (now - last_change >= kLongestStall) {
-      trace.Line("the registry file did not change for ", Milliseconds(kLongestStall),
-                 " ms, so the wait ends after ", Milliseconds(now - start), " ms in all");
+      read.wait = WaitEnd{WaitEnd::How::kStalled, Milliseconds(now - start)};
       return read;
     }
     if (now - start >= kLongestWait) {
-      trace.Line("the wait for the registry file ends at its limit, after ",
-                 Milliseconds(now - start), " ms in all");
+      read.wait = WaitEnd{WaitEnd::How::kLimit, Milliseconds(now - start)};
       return read;
     }
     const milliseconds wait = std::max(
         kFirstPause,
         std::min({pause, std::chrono::ceil<milliseconds>(kLongestStall - (now - last_change)),
                   std::chrono::ceil<milliseconds>(kLongestWait - (now - start))}));
-    trace.Line("the registry file ", unsettled->words, first ? change : "",
-               ", so it is read again within ", Milliseconds(wait), " ms",
-               first ? ": a program may be writing it" : "");
+    on_pass(WaitPass{.unsettled = unsettled->unsettled,
+                     .first = first,
+                     .change = first ? change : std::nullopt,
+                     .pause = wait},
+            context);
     changes.Wait(wait);
     pause = std::min(pause * 2, kLongestPause);
 
@@ -159,10 +155,9 @@ RegistryRead ReadRegistry(const std::string& path, const Trace& trace) {
     read = std::move(again);
     unsettled = UnsettledOf(read);
     if (!unsettled) {
-      trace.Line(read.file.result == Result::kRead ? "the registry file settled after "
-                                                   : "the wait for the registry file ends after ",
-                 Milliseconds(Clock::now() - start),
-                 read.file.result == Result::kRead ? " ms of waiting" : " ms in all");
+      read.wait =
+          WaitEnd{read.file.result == Result::kRead ? WaitEnd::How::kSettled : WaitEnd::How::kFinal,
+                  Milliseconds(Clock::now() - start)};
       return read;
     }
     // Without a free descriptor, the watch's own is the one a read needs.

@@ -65,16 +65,23 @@ struct ConfigFolderVariable {
   std::string_view subfolder;
 };
 
+// How many there are: XDG_CONFIG_HOME and HOME on Linux, LOCALAPPDATA on Windows.
+inline constexpr std::size_t kConfigFolderVariableCount = kWindows ? 1 : 2;
+
 // Those variables, the first usable one winning.
-std::span<const ConfigFolderVariable> ConfigFolderVariables();
+std::span<const ConfigFolderVariable, kConfigFolderVariableCount> ConfigFolderVariables();
+
+// Where the fallback's base comes from: the home folder in the password database (Linux), the
+// shell's known folder for local application data (Windows).
+enum class FallbackSource { kPasswordDatabase, kLocalApplicationData };
 
 // Where the user's configuration folder is when no variable names a usable one: base followed
 // by subfolder.
 struct FallbackFolder {
   std::optional<std::string> base;
   std::string_view subfolder;
-  const char* source;  // where base came from, for the trace
-  SystemError error;   // why there is no base; code 0 when the system gave no reason
+  FallbackSource source;
+  SystemError error;  // why there is no base; code 0 when the system gave no reason
 };
 FallbackFolder FallbackConfigFolder();
 

@@ -48,8 +48,10 @@ std::vector<RegistryRead> TraceOwnRegistries(
       ++unnamed;
       continue;
     }
-    trace.Line("the ", Escaped{own.owner}, " has its own registry, ", Quoted{own.registry}, ", ",
-               WhatItNames(read), words.after);
+    trace.Line([&] {
+      return Words("the ", Escaped{own.owner}, " has its own registry, ", Quoted{own.registry},
+                   ", ", WhatItNames(read), words.after);
+    });
     reads.push_back(std::move(read));
   }
   if (unnamed > 0) {
@@ -67,13 +69,21 @@ void TraceNothingRegistered(const std::string& registry_path, const RegistryRead
   if (platform::TypeOfPath(folder).type) {
     return;
   }
-  std::string config_folder = ConfigFolderOf(registry_path);
-  config_folder.pop_back();  // the separator before the registry's folder
-  trace.Line(platform::TypeOfPath(config_folder).type
-                 ? Words("the registry's folder ", Quoted{folder})
-                 : Words("the configuration folder ", Quoted{config_folder}),
-             " does not exist either, so no runtime has registered for this user: starting the "
-             "runtime once registers it, and meanwhile VR_OVERRIDE=<folder> names one");
+  std::optional<std::string> config_folder = ConfigFolderOf(registry_path);
+  if (!config_folder) {
+    return;
+  }
+  // Named without the separator before the registry's folder, unless it is the root, "/".
+  if (config_folder->size() > 1) {
+    config_folder->pop_back();
+  }
+  trace.Line([&] {
+    return Words(platform::TypeOfPath(*config_folder).type
+                     ? Words("the registry's folder ", Quoted{folder})
+                     : Words("the configuration folder ", Quoted{*config_folder}),
+                 " does not exist either, so no runtime has registered for this user: starting "
+                 "the runtime once registers it, and meanwhile VR_OVERRIDE=<folder> names one");
+  });
 }
 
 void TraceNearMissNames(const std::string& registry_path, const Trace& trace) {

@@ -21,7 +21,7 @@ namespace openvr_api {
 // runtime: inside a sandbox, how the user's registry or the runtime's folder becomes visible
 // there; outside, the registries that other programs read in its place, or that were meant to be
 // read. When it gives one (runtime), names the sandboxed applications whose registries name
-// another.
+// another. It looks around the file system for the trace alone: call it through Trace::Aside.
 void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& read,
                           const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace);

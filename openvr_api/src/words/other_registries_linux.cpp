@@ -162,10 +162,12 @@ void TraceOldLocation(HomeAndRegistry user, const Trace& trace) {
   if (!platform::TypeOfPath(old).type) {
     return;
   }
-  trace.Line("the old registry file ", Quoted{old}, ", ", WhatItNames(old),
-             ", is not read, as registries are kept in the configuration folder now: starting "
-             "the runtime once registers it in ",
-             Quoted{user.registry}, ", or move the file there");
+  trace.Line([&] {
+    return Words("the old registry file ", Quoted{old}, ", ", WhatItNames(old),
+                 ", is not read, as registries are kept in the configuration folder now: "
+                 "starting the runtime once registers it in ",
+                 Quoted{user.registry}, ", or move the file there");
+  });
 }
 
 // The registry in the home folder's .config, when the registry read is missing: outside a
@@ -176,10 +178,12 @@ void TraceConfigHomeElsewhere(HomeAndRegistry user, const RegistryRead& read, co
   if (read.file.result != Result::kMissing || !platform::TypeOfPath(usual).type) {
     return;
   }
-  trace.Line("the registry file ", Quoted{usual}, ", ", WhatItNames(usual),
-             ", is not read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it "
-             "was meant for one program, or copy the file to ",
-             Quoted{user.registry});
+  trace.Line([&] {
+    return Words("the registry file ", Quoted{usual}, ", ", WhatItNames(usual),
+                 ", is not read, as XDG_CONFIG_HOME points elsewhere: unset XDG_CONFIG_HOME if it "
+                 "was meant for one program, or copy the file to ",
+                 Quoted{user.registry});
+  });
 }
 
 // For root started through sudo, pkexec or doas, with root's own registry read: the registry of
@@ -197,11 +201,13 @@ void TraceInvokingUser(const std::string& registry_path, const Trace& trace) {
   }
   const std::string registry = RegistryPath(user->home + "/.config");
   // sudo takes a variable before the program; pkexec and doas, through env.
-  trace.Line("the program runs as root, so root's registry was read; the registry of ",
-             Escaped{user->name}, " (user ", invoker->id, "), who ran ", invoker->command, ", is ",
-             Quoted{registry}, ", ", WhatItNames(registry),
-             ": run the program as that user, or name the runtime with ", invoker->command,
-             invoker->command == "sudo" ? "" : " env", " VR_OVERRIDE=<folder>");
+  trace.Line([&] {
+    return Words("the program runs as root, so root's registry was read; the registry of ",
+                 Escaped{user->name}, " (user ", invoker->id, "), who ran ", invoker->command,
+                 ", is ", Quoted{registry}, ", ", WhatItNames(registry),
+                 ": run the program as that user, or name the runtime with ", invoker->command,
+                 invoker->command == "sudo" ? "" : " env", " VR_OVERRIDE=<folder>");
+  });
 }
 
 }  // namespace
@@ -209,9 +215,6 @@ void TraceInvokingUser(const std::string& registry_path, const Trace& trace) {
 void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& read,
                           const std::optional<std::string>& runtime, const Sandbox& sandbox,
                           const Trace& trace) {
-  if (!trace.IsOn()) {
-    return;
-  }
   const std::optional<std::string> home = platform::HomeFolder();
   if (runtime) {
     if (sandbox.kind == Sandbox::Kind::kNone && home) {

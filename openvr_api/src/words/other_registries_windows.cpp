@@ -15,8 +15,11 @@ namespace {
 // A packaged program in an app container has local application data of its own,
 // ...\Packages\<package>\AC, where the user's registry is not.
 void TraceAppContainer(const std::string& registry_path, const Trace& trace) {
-  const std::string config_folder = ConfigFolderOf(registry_path);
-  std::string_view folder = config_folder;
+  const std::optional<std::string> config_folder = ConfigFolderOf(registry_path);
+  if (!config_folder) {
+    return;
+  }
+  std::string_view folder = *config_folder;
   std::array<std::string_view, 3> last{};  // AC, the package, Packages
   for (std::string_view& name : last) {
     folder = folder.substr(0, folder.find_last_not_of("\\/") + 1);
@@ -42,17 +45,23 @@ void TraceRoamingRegistry(const std::string& registry_path, const Trace& trace) 
   }
   const std::string registry = RegistryPath(*roaming);
   if (!SameButForCase(registry, registry_path) && platform::TypeOfPath(registry).type) {
-    trace.Line("the roaming application data holds a registry, ", Quoted{registry}, ", ",
-               WhatItNames(registry),
-               ", but it is not read: only the one in local application data is, ",
-               Quoted{registry_path});
+    trace.Line([&] {
+      return Words("the roaming application data holds a registry, ", Quoted{registry}, ", ",
+                   WhatItNames(registry),
+                   ", but it is not read: only the one in local application data is, ",
+                   Quoted{registry_path});
+    });
   }
 }
 
 // The registries of packaged applications, which write into their own copy of the local
 // application data: programs outside the package never see it.
 void TracePackagedApplications(const std::string& registry_path, const Trace& trace) {
-  const std::string packages = ConfigFolderOf(registry_path) + "Packages\\";
+  const std::optional<std::string> config_folder = ConfigFolderOf(registry_path);
+  if (!config_folder) {
+    return;
+  }
+  const std::string packages = *config_folder + "Packages\\";
   std::vector<OwnRegistry> found;
   for (const std::string& name : platform::FolderNames(packages)) {
     std::string registry = RegistryPath(packages + name + "\\LocalCache\\Local");
@@ -130,12 +139,14 @@ void TraceWineUser(const std::string& registry_path, const Trace& trace) {
   }
   const std::string registry = RegistryPath(*config_folder);
   if (platform::TypeOfPath(registry).type) {
-    trace.Line(
-        "the program runs under Wine, which reads the prefix's registry; the Linux user's "
-        "registry is ",
-        Quoted{registry}, ", ", WhatItNames(registry, &platform::UnixPathSeenHere),
-        ": programs in the prefix do not read it; the launcher that starts them prepares "
-        "the prefix's own");
+    trace.Line([&] {
+      return Words(
+          "the program runs under Wine, which reads the prefix's registry; the Linux user's "
+          "registry is ",
+          Quoted{registry}, ", ", WhatItNames(registry, &platform::UnixPathSeenHere),
+          ": programs in the prefix do not read it; the launcher that starts them prepares "
+          "the prefix's own");
+    });
   }
 }
 
@@ -144,7 +155,7 @@ void TraceWineUser(const std::string& registry_path, const Trace& trace) {
 void TraceOtherRegistries(const std::string& registry_path, const RegistryRead& read,
                           const std::optional<std::string>& runtime, const Sandbox& /*sandbox*/,
                           const Trace& trace) {
-  if (!trace.IsOn() || runtime) {
+  if (runtime) {
     return;
   }
   const std::size_t said = trace.LineCount();

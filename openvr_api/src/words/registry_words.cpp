@@ -40,6 +40,10 @@ std::string WhatTheKeyHeld(const RuntimeKey& key) {
 
 }  // namespace
 
+std::string FirstRuntimeInWords(const std::string& runtime) {
+  return Words("the registry file names the runtime ", Quoted{runtime}, " first");
+}
+
 std::string_view JsonKindInWords(JsonKind kind) {
   switch (kind) {
     case JsonKind::kNull:

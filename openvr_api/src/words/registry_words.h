@@ -9,6 +9,9 @@
 
 namespace openvr_api {
 
+// "the registry file names the runtime "/opt/vr" first".
+std::string FirstRuntimeInWords(const std::string& runtime);
+
 // "a string", "an array", ...
 std::string_view JsonKindInWords(JsonKind kind);
 

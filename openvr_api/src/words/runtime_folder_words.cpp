@@ -298,4 +298,22 @@ std::string RuntimeFolderRefusalInWords(const std::string& path,
   return words;
 }
 
+std::string RefusedRuntimePathInWords(const std::string& path, const RuntimeFolderRefusal& refusal,
+                                      PathSource source) {
+  std::string words = "the runtime path ";
+  if (!path.empty()) {
+    Append(words, Quoted{path});
+    Append(words, " ");
+  }
+  Append(words, RuntimeFolderRefusalInWords(path, refusal, source));
+  return words;
+}
+
+// The runtime's folder is the runtime's own business, unlike the registry: on a drive mounted for
+// every user to write, it is still used.
+std::string_view OthersMayChangeRuntimeFolderInWords() {
+  return "the runtime folder may be changed by any user; it is used all the same, as it is the "
+         "runtime's own, but anybody may change what the runtime runs";
+}
+
 }  // namespace openvr_api

@@ -4,6 +4,7 @@
 #define OPENVR_API_RUNTIME_FOLDER_WORDS_H
 
 #include <string>
+#include <string_view>
 
 #include "answer/runtime_folder.h"
 #include "platform/platform.h"
@@ -23,6 +24,13 @@ enum class PathSource { kOverride, kRegistry, kLaterEntry };
 // single backslashes in JSON), and what mends it. A hint may look at the file system.
 std::string RuntimeFolderRefusalInWords(const std::string& path,
                                         const RuntimeFolderRefusal& refusal, PathSource source);
+
+// The same as a line of the trace: "the runtime path "..." is not an absolute path, ...".
+std::string RefusedRuntimePathInWords(const std::string& path, const RuntimeFolderRefusal& refusal,
+                                      PathSource source);
+
+// The line of the trace for a runtime folder that any user may change, which is used all the same.
+std::string_view OthersMayChangeRuntimeFolderInWords();
 
 }  // namespace openvr_api
 

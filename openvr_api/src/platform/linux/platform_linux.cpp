@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -163,9 +164,9 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust)
   if (!walked.exposures.empty()) {
     return {.result = FileRead::Result::kUntrusted, .distrust = std::move(walked.exposures)};
   }
-  // Of the flags, F_SETFL sets only the status flags: O_NONBLOCK goes.
+  // F_SETFL replaces the status flags, of which the open set only O_NONBLOCK: 0 clears it.
   const int fd = walked.file.get();
-  if (::fcntl(fd, F_SETFL, O_RDONLY | O_NOCTTY) != 0) {
+  if (::fcntl(fd, F_SETFL, 0) != 0) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
   }
   FileRead read = ReadToEnd(static_cast<std::uint64_t>(status.st_size), max_size,
@@ -227,7 +228,7 @@ void WriteToStandardError(std::string_view data) {
   ::pthread_mutex_unlock(&standard_error_lock);
 }
 
-constexpr std::array<ConfigFolderVariable, 2> kConfigFolderVariables{{
+constexpr std::array<ConfigFolderVariable, kConfigFolderVariableCount> kConfigFolderVariables{{
     {"XDG_CONFIG_HOME", ""},
     {"HOME", "/.config"},
 }};
@@ -254,14 +255,16 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return std::string(value);
 }
 
-std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
+std::span<const ConfigFolderVariable, kConfigFolderVariableCount> ConfigFolderVariables() {
+  return kConfigFolderVariables;
+}
 
 // The real user's entry, not the effective one's: in a set-user-ID program this is the user who
 // started it.
 FallbackFolder FallbackConfigFolder() {
   FallbackFolder fallback{.base = std::nullopt,
                           .subfolder = "/.config",
-                          .source = "the home folder in the password database",
+                          .source = FallbackSource::kPasswordDatabase,
                           .error = {}};
   if (LookUp<UserAccount> user = FindUser(::getuid()); user.found) {
     fallback.base = std::move(user.found->home);
@@ -383,14 +386,21 @@ bool OnANetwork(std::string_view /*path*/, SystemError /*error*/) { return false
 std::vector<std::string> FolderNames(const std::string& folder) {
   dirent** entries = nullptr;
   const int count = ::scandir(folder.c_str(), &entries, nullptr, nullptr);
+  // Frees scandir's entries and their list, also when keeping a name throws.
+  const auto free_entries = [count](dirent** list) {
+    for (int i = 0; i < count; ++i) {
+      std::free(list[i]);
+    }
+    std::free(list);
+  };
+  const std::unique_ptr<dirent*, decltype(free_entries)> owned(count < 0 ? nullptr : entries,
+                                                               free_entries);
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
     if (const std::string_view name = entries[i]->d_name; name != "." && name != "..") {
       names.emplace_back(name);
     }
-    std::free(entries[i]);
   }
-  std::free(entries);
   std::sort(names.begin(), names.end());
   return names;
 }

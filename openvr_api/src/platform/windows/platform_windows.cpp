@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <ratio>
 #include <span>
 #include <string>
@@ -92,7 +93,7 @@ Function* FunctionAt(FARPROC address) {
 // of at every start; they stay loaded, as unloading the shell is not safe while it may run
 // threads.
 FallbackFolder KnownFolder(REFKNOWNFOLDERID id) {
-  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = "", .error = {}};
+  FallbackFolder fallback{.base = std::nullopt, .subfolder = "", .source = {}, .error = {}};
   const HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   const HMODULE com = shell == nullptr
                           ? nullptr
@@ -205,7 +206,8 @@ void WriteToStandardError(std::string_view utf8_line) {
               nullptr);
 }
 
-constexpr std::array<ConfigFolderVariable, 1> kConfigFolderVariables{{{"LOCALAPPDATA", ""}}};
+constexpr std::array<ConfigFolderVariable, kConfigFolderVariableCount> kConfigFolderVariables{
+    {{"LOCALAPPDATA", ""}}};
 
 // The profile folder's file ID, by which the walk knows it however a path spells it.
 std::optional<FileId> ProfileFolderId() {
@@ -294,11 +296,13 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return ToUtf8(value);
 }
 
-std::span<const ConfigFolderVariable> ConfigFolderVariables() { return kConfigFolderVariables; }
+std::span<const ConfigFolderVariable, kConfigFolderVariableCount> ConfigFolderVariables() {
+  return kConfigFolderVariables;
+}
 
 FallbackFolder FallbackConfigFolder() {
   FallbackFolder fallback = KnownFolder(FOLDERID_LocalAppData);
-  fallback.source = "the known folder for local application data";
+  fallback.source = FallbackSource::kLocalApplicationData;
   return fallback;
 }
 
@@ -428,6 +432,8 @@ std::vector<std::string> FolderNames(const std::string& folder) {
   if (search == INVALID_HANDLE_VALUE) {
     return names;
   }
+  // Closed also when keeping a name throws.
+  const std::unique_ptr<void, decltype(&::FindClose)> owned_search(search, &::FindClose);
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") {
@@ -437,7 +443,6 @@ std::vector<std::string> FolderNames(const std::string& folder) {
       names.push_back(std::move(*utf8));
     }
   } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
 }
