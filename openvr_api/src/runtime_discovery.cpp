@@ -70,7 +70,7 @@ void TraceUnread(const platform::FileRead& file, const std::string& path, const 
                  kMaxRegistrySize, " (1 MiB), so it is not read");
       break;
     case Result::kUntrusted:
-      for (const platform::Exposure& exposure : file.distrust) {
+      for (const platform::Exposure& exposure : file.trust.refusals) {
         trace.Line("the registry file is not trusted: ", ExposureInWords(exposure));
       }
       break;
@@ -127,8 +127,8 @@ void TraceLaterEntries(const RegistryText& text, bool first_used, const Trace& t
 // The runtime that the registry at path, as read, names first, or why there is none.
 std::optional<std::string> RegisteredRuntime(const std::string& path, const RegistryRead& read,
                                              const Trace& trace) {
-  if (read.file.warning && trace.IsOn()) {
-    trace.Line(ExposureInWords(*read.file.warning));
+  if (read.file.trust.warning && trace.IsOn()) {
+    trace.Line(WarningInWords(*read.file.trust.warning));
   }
   if (read.file.result != Result::kRead) {
     TraceUnread(read.file, path, trace);

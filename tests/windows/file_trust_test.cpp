@@ -26,7 +26,7 @@ namespace {
 
 using openvr_api::platform::Accounts;
 using openvr_api::platform::BroadGroupMayChangeFolder;
-using openvr_api::platform::FileTrust;
+using openvr_api::platform::Judgement;
 using openvr_api::platform::JudgeRegistry;
 using openvr_api::platform::SecuredObject;
 using openvr_api::platform::SystemError;
@@ -725,6 +725,15 @@ bool Expect(const std::string& name, const char* what, const std::string& expect
   return false;
 }
 
+// The words of the judgement's refusals, one a line.
+std::string RefusalsInWords(const Judgement& judgement) {
+  std::string words;
+  for (const openvr_api::platform::Exposure& refusal : judgement.refusals) {
+    words += (words.empty() ? "" : "\n") + openvr_api::ExposureInWords(refusal);
+  }
+  return words;
+}
+
 PSID Sid(const std::wstring& text, std::vector<UniqueLocal>& owners) {
   return owners.emplace_back(ParsedSid(text)).get();
 }
@@ -751,12 +760,11 @@ bool Passes(const Case& test, PSID user) {
   for (const std::wstring& group : test.token_groups) {
     groups.push_back({.Sid = Sid(group, owners), .Attributes = 0});
   }
-  const FileTrust trust = JudgeRegistry(chain, Accounts{.user = user, .token_groups = groups});
-  const auto words = [](const std::optional<openvr_api::platform::Exposure>& exposure) {
-    return exposure ? openvr_api::ExposureInWords(*exposure) : std::string();
-  };
-  const bool distrust = Expect(test.name, "distrust", test.distrust, words(trust.refusal));
-  return Expect(test.name, "warning", test.warning, words(trust.warning)) && distrust;
+  const Judgement trust = JudgeRegistry(chain, Accounts{.user = user, .token_groups = groups});
+  const bool distrust = Expect(test.name, "distrust", test.distrust, RefusalsInWords(trust));
+  return Expect(test.name, "warning", test.warning,
+                trust.warning ? openvr_api::WarningInWords(*trust.warning) : "") &&
+         distrust;
 }
 
 // A registry that the walk reached is refused when the process's user and groups could not be
@@ -769,12 +777,12 @@ bool RefusedWithoutTheUser() {
                           .link = false,
                           .parent = std::nullopt,
                           .judged = true});
-  const FileTrust trust = TrustOfWalk(walk, std::nullopt, SystemError{ERROR_ACCESS_DENIED});
+  const Judgement trust = TrustOfWalk(walk, std::nullopt, SystemError{ERROR_ACCESS_DENIED});
   return Expect("no user and groups", "distrust",
                 "it cannot be judged: this program's user and groups could not be read (Access "
                 "denied), so who else may change it is unknown: name the runtime with "
                 "VR_OVERRIDE=<folder>",
-                trust.refusal ? openvr_api::ExposureInWords(*trust.refusal) : "");
+                RefusalsInWords(trust));
 }
 
 }  // namespace

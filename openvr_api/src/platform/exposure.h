@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/system_error.h"
 
@@ -89,7 +90,6 @@ struct Exposure {
   std::string path;
   Party who{Party::Kind::kAnyUser};
   Party user{Party::Kind::kUser};  // this process's user, whom the commands that mend name
-  bool warning = false;  // Windows: only another single account: the registry is read all the same
   // Linux.
   unsigned mode = 0;  // the permission bits, with the sticky and set-ID bits
   Shared shared = Shared::kNotOwnersPrimary;
@@ -107,6 +107,14 @@ struct Exposure {
   Party planter{Party::Kind::kSid};     // kPlanted: who may add it there
   Kind planting = Kind::kEntries;       // kPlanted: how the planter may: kEntries, kOwner, ...
   bool directory = false;               // kPlanted: a folder, added as one
+};
+
+// What a trust rule says of the objects on the registry's way (file_trust_<platform>.cpp).
+struct Judgement {
+  std::vector<Exposure> refusals{};  // what lets others change them: the registry is not read
+  // Windows, without refusals: what lets another single account change one, which may be the
+  // same person's: the registry is read all the same.
+  std::optional<Exposure> warning{};
 };
 
 }  // namespace openvr_api::platform

@@ -58,11 +58,11 @@ std::string PartyInWords(const Party& party) {
 }
 
 // "it", "the folder "..." on its path", "the registry file" for a warning, ...
-std::string Subject(const Exposure& exposure) {
-  const std::string_view way = exposure.warning ? " on the registry file's path" : " on its path";
+std::string Subject(const Exposure& exposure, bool warning) {
+  const std::string_view way = warning ? " on the registry file's path" : " on its path";
   switch (exposure.place) {
     case Exposure::Place::kRegistry:
-      return exposure.warning ? "the registry file" : "it";
+      return warning ? "the registry file" : "it";
     case Exposure::Place::kFolder:
       return Words("the folder ", Quoted{exposure.path}, way);
     case Exposure::Place::kLinkTarget:
@@ -293,14 +293,19 @@ std::string WindowsRemedy(const Exposure& exposure) {
   return set_owner + " mends that";
 }
 
-}  // namespace
-
-std::string ExposureInWords(const Exposure& exposure) {
-  return Words(Subject(exposure), " ", What(exposure),
-               exposure.warning ? "; the registry is read all the same, as that may be an account "
-                                  "of the same person: if it is not, "
-                                : ": ",
+// A refusal's or a warning's words: who may change what, and what mends it.
+std::string InWords(const Exposure& exposure, bool warning) {
+  return Words(Subject(exposure, warning), " ", What(exposure),
+               warning ? "; the registry is read all the same, as that may be an account of the "
+                         "same person: if it is not, "
+                       : ": ",
                platform::kWindows ? WindowsRemedy(exposure) : LinuxRemedy(exposure));
 }
+
+}  // namespace
+
+std::string ExposureInWords(const Exposure& exposure) { return InWords(exposure, false); }
+
+std::string WarningInWords(const Exposure& exposure) { return InWords(exposure, true); }
 
 }  // namespace openvr_api

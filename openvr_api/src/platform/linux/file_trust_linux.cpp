@@ -255,16 +255,15 @@ void ReadFacts(int descriptor, WalkedObject& object, uid_t user) {
   }
 }
 
-std::vector<Exposure> JudgeWalk(const PathWalk& walk, uid_t user,
-                                const std::optional<struct stat>& home) {
+Judgement JudgeWalk(const PathWalk& walk, uid_t user, const std::optional<struct stat>& home) {
   TrustContext context{.user = user, .home = home};
-  std::vector<Exposure> exposures;
+  Judgement judgement;
   for (std::size_t i = walk.objects.size(); i-- > 0;) {
     if (walk.objects[i].judged) {
-      JudgeObject(walk.objects[i], context, exposures);
+      JudgeObject(walk.objects[i], context, judgement.refusals);
     }
   }
-  return exposures;
+  return judgement;
 }
 
 }  // namespace openvr_api::platform

@@ -8,7 +8,6 @@
 #include <sys/types.h>
 
 #include <optional>
-#include <vector>
 
 #include "platform/exposure.h"
 #include "platform/linux/path_walk_linux.h"
@@ -31,12 +30,12 @@ inline bool MayBeWrittenByOthers(const struct stat& status) {
 // file), what the rule may need of it for user: its ACL, and its file system.
 void ReadFacts(int descriptor, WalkedObject& object, uid_t user);
 
-// Why somebody untrusted may change an object that walk judged, if anybody may, for user (this
-// process's), home being the home folder's status: the end of the walk first, back to its start.
+// Why somebody untrusted may change an object that walk marked, if anybody may, for user (this
+// process's), home being the home folder's status: each refuses the registry, the end of the walk
+// first, back to its start.
 // Whether the owner or a group of an object is trusted may need the password and group databases,
 // which are read here, once each, when first needed.
-std::vector<Exposure> JudgeWalk(const PathWalk& walk, uid_t user,
-                                const std::optional<struct stat>& home);
+Judgement JudgeWalk(const PathWalk& walk, uid_t user, const std::optional<struct stat>& home);
 
 }  // namespace openvr_api::platform
 

@@ -168,12 +168,12 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust)
             .failed_at = end.failed_at,
             .search_denied = end.search_denied};
   }
-  std::vector<Exposure> distrust =
-      trust == Trust::kRequired ? JudgeWalk(walked, ::getuid(), home) : std::vector<Exposure>{};
+  Judgement judgement =
+      trust == Trust::kRequired ? JudgeWalk(walked, ::getuid(), home) : Judgement{};
   if (end.missing) {
-    return distrust.empty()
+    return judgement.refusals.empty()
                ? FileRead{.result = FileRead::Result::kMissing, .error = end.error}
-               : FileRead{.result = FileRead::Result::kUntrusted, .distrust = std::move(distrust)};
+               : FileRead{.result = FileRead::Result::kUntrusted, .trust = std::move(judgement)};
   }
   const struct stat& status = walked.status;
   if (!S_ISREG(status.st_mode)) {
@@ -182,8 +182,8 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust)
   if (RunsWithMoreRightsThanItsUser() && status.st_uid != ::getuid()) {
     return {.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
   }
-  if (!distrust.empty()) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(distrust)};
+  if (!judgement.refusals.empty()) {
+    return {.result = FileRead::Result::kUntrusted, .trust = std::move(judgement)};
   }
   // Of the flags, F_SETFL sets only the status flags: O_NONBLOCK goes.
   const int fd = walked.file.get();

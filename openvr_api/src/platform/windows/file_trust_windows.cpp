@@ -257,25 +257,46 @@ Exposure Planted(std::span<const SecuredObject> objects, std::size_t index, Expo
   return exposure;
 }
 
-// What is wrong with the object at index, if anything: a refusal, or a warning when only another
-// account may change it.
-std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::size_t index,
-                                const Accounts& accounts) {
+// Of the refusals, the one that says most about who may change the registry: a group's, then an
+// object's that cannot be looked at or made out, then a planted one's.
+int RankOf(const Exposure& refusal) {
+  return refusal.kind == Exposure::Kind::kPlanted ? 2
+         : refusal.kind == Exposure::Kind::kUnreadable || refusal.kind == Exposure::Kind::kMalformed
+             ? 1
+             : 0;
+}
+
+// Keeps refusal when it says more than the one kept, or none is.
+void Refuse(Judgement& judgement, Exposure refusal) {
+  if (judgement.refusals.empty()) {
+    judgement.refusals.push_back(std::move(refusal));
+  } else if (RankOf(refusal) < RankOf(judgement.refusals.front())) {
+    judgement.refusals.front() = std::move(refusal);
+  }
+}
+
+// Adds to judgement what is wrong with the object at index, if anything: a refusal, or a warning
+// when only another account may change it, kept when it is the first.
+void JudgeObject(std::span<const SecuredObject> objects, std::size_t index,
+                 const Accounts& accounts, Judgement& judgement) {
   const SecuredObject& object = objects[index];
   if (object.descriptor == nullptr) {
-    return ExposureOf(objects, index, {.kind = Exposure::Kind::kUnreadable}, accounts);
+    Refuse(judgement, ExposureOf(objects, index, {.kind = Exposure::Kind::kUnreadable}, accounts));
+    return;
   }
   const bool folder = object.role == SecuredObject::Role::kFolder;
   const Findings found =
       Examine(object.descriptor, folder ? kFolderReplace : kFileChange, accounts);
   if (found.broad) {
-    return ExposureOf(objects, index, *found.broad, accounts);
+    Refuse(judgement, ExposureOf(objects, index, *found.broad, accounts));
+    return;
   }
   if (found.malformed) {
-    return ExposureOf(objects, index, {.kind = Exposure::Kind::kMalformed}, accounts);
+    Refuse(judgement, ExposureOf(objects, index, {.kind = Exposure::Kind::kMalformed}, accounts));
+    return;
   }
   if (!found.other) {
-    return std::nullopt;
+    return;
   }
   Exposure other = ExposureOf(objects, index, *found.other, accounts);
   if (const std::optional<Finding> planter = found.other->kind == Exposure::Kind::kOwner
@@ -284,21 +305,15 @@ std::optional<Exposure> FaultOf(std::span<const SecuredObject> objects, std::siz
     // A folder that cannot be looked at is refused, judged or not: who may add to it is unknown.
     if (planter->kind == Exposure::Kind::kUnreadable ||
         planter->kind == Exposure::Kind::kMalformed) {
-      return ExposureOf(objects, *object.parent, *planter, accounts);
+      Refuse(judgement, ExposureOf(objects, *object.parent, *planter, accounts));
+      return;
     }
-    return Planted(objects, index, std::move(other), *planter, accounts);
+    Refuse(judgement, Planted(objects, index, std::move(other), *planter, accounts));
+    return;
   }
-  other.warning = true;
-  return other;
-}
-
-// Of the refusals, the one that says most about who may change the registry: a group's, then an
-// object's that cannot be looked at or made out, then a planted one's.
-int RankOf(const Exposure& refusal) {
-  return refusal.kind == Exposure::Kind::kPlanted ? 2
-         : refusal.kind == Exposure::Kind::kUnreadable || refusal.kind == Exposure::Kind::kMalformed
-             ? 1
-             : 0;
+  if (!judgement.warning) {
+    judgement.warning = std::move(other);
+  }
 }
 
 using UniqueDescriptor = std::unique_ptr<void, decltype(&::LocalFree)>;
@@ -327,37 +342,33 @@ bool DriveKeepsPermissions(HANDLE handle) {
 
 }  // namespace
 
-FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts) {
-  FileTrust trust;
+Judgement JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts) {
+  Judgement judgement;
   for (std::size_t index = 0; index < objects.size(); ++index) {
-    std::optional<Exposure> fault =
-        objects[index].judged ? FaultOf(objects, index, accounts) : std::nullopt;
-    if (fault && fault->warning) {
-      trust.warning = trust.warning ? trust.warning : fault;
-    } else if (fault && (!trust.refusal || RankOf(*fault) < RankOf(*trust.refusal))) {
-      trust.refusal = std::move(fault);
+    if (objects[index].judged) {
+      JudgeObject(objects, index, accounts, judgement);
     }
   }
-  if (trust.refusal) {
-    trust.warning.reset();
+  if (!judgement.refusals.empty()) {
+    judgement.warning.reset();
   }
-  return trust;
+  return judgement;
 }
 
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts) {
   return Examine(folder, kFolderChange, accounts).broad.has_value();
 }
 
-FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accounts,
+Judgement TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accounts,
                       SystemError no_accounts) {
   if (!walk.reached) {
     return {};
   }
   if (!accounts) {
-    return {.refusal = Exposure{.kind = Exposure::Kind::kUserUnknown,
-                                .place = Exposure::Place::kRegistry,
-                                .path = PathAsWritten(walk.objects.back().path),
-                                .error = no_accounts}};
+    return {.refusals = {Exposure{.kind = Exposure::Kind::kUserUnknown,
+                                  .place = Exposure::Place::kRegistry,
+                                  .path = PathAsWritten(walk.objects.back().path),
+                                  .error = no_accounts}}};
   }
   // The file first, then the folders and links the other way round from how they were met.
   const std::size_t count = walk.objects.size();

@@ -31,20 +31,14 @@ struct SecuredObject {
   bool drive_keeps_permissions = true;  // false on FAT and exFAT drives
 };
 
-// What the rule says of a registry file: a refusal, or a warning only (JudgeRegistry).
-struct FileTrust {
-  std::optional<Exposure> refusal{};
-  std::optional<Exposure> warning{};
-};
-
 // The rule on the registry (objects[0]) and the folders and links on its way, looked at in the
 // order given. A group of many users that owns one of them, or may change the file or a link,
 // or replace them through a folder, distrusts it: anybody could choose the runtime. So does an
 // object that cannot be looked at or whose owner or DACL cannot be made out, and one that another
 // account owns in a folder where a group of many users may add it, or whose folder cannot be
-// looked at or made out. Another account gives a warning only, as it may well be the same
-// person's.
-FileTrust JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts);
+// looked at or made out: the refusal that says most is kept. Another account gives a warning
+// only, as it may well be the same person's.
+Judgement JudgeRegistry(std::span<const SecuredObject> objects, const Accounts& accounts);
 
 // OthersMayChange's rule on Windows, for a folder's owner and DACL.
 bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& accounts);
@@ -52,7 +46,7 @@ bool BroadGroupMayChangeFolder(PSECURITY_DESCRIPTOR folder, const Accounts& acco
 // The rule on a registry that walk reached, for the process's user and groups; refused when those
 // could not be read (nullopt, with why in no_accounts), as nobody's rights can be told from the
 // user's then.
-FileTrust TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accounts,
+Judgement TrustOfWalk(const PathWalk& walk, const std::optional<Accounts>& accounts,
                       SystemError no_accounts);
 
 // BroadGroupMayChangeFolder for an open folder; false when its owner and DACL, or the process's
