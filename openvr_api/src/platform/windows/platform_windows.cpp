@@ -315,10 +315,10 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
     return OpenFailure(path, LastError());
   }
   const PathWalk walk = WalkPath(*full_path, SystemOpener(ProfileFolderId()));
-  if (!walk.reached) {
-    FileRead failure = OpenFailure(path, walk.error);
-    if (failure.result == FileRead::Result::kUnreadable && !walk.failed_at.empty()) {
-      failure.failed_at = PathAsWritten(walk.failed_at);
+  if (const WalkEnd& end = walk.end; !end.reached) {
+    FileRead failure = OpenFailure(path, end.error);
+    if (failure.result == FileRead::Result::kUnreadable && !end.failed_at.empty()) {
+      failure.failed_at = PathAsWritten(end.failed_at);
     }
     return failure;
   }
@@ -328,8 +328,8 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
   }
   SystemError no_token{};
   const std::optional<ProcessToken> token = ProcessToken::Read(no_token);
-  Judgement judgement = TrustOfWalk(
-      walk, token ? std::optional<Accounts>(token->accounts()) : std::nullopt, no_token);
+  Judgement judgement =
+      JudgeWalk(walk, token ? std::optional<Accounts>(token->accounts()) : std::nullopt, no_token);
   if (!judgement.refusals.empty()) {
     return {.result = FileRead::Result::kUntrusted, .trust = std::move(judgement)};
   }
