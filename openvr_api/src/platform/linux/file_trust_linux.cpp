@@ -194,7 +194,7 @@ void JudgeObject(const WalkedObject& object, TrustContext& context,
     return exposures.emplace_back(Exposure{.kind = kind,
                                            .place = object.place,
                                            .path = object.path,
-                                           .who = std::move(who),
+                                           .who = who,
                                            .user = {.kind = Party::Kind::kUser, .id = context.user},
                                            .mode = status.st_mode & 07777u,
                                            .mounted = object.mounted});
@@ -204,7 +204,7 @@ void JudgeObject(const WalkedObject& object, TrustContext& context,
   }
   // A look-up that failed leaves unknown whether the object is trusted: it is not.
   const auto add_failed = [&](const LookUpFailure& failure, Party who) {
-    Exposure& unknown = add(Exposure::Kind::kLookUpFailed, std::move(who));
+    Exposure& unknown = add(Exposure::Kind::kLookUpFailed, who);
     unknown.unread = failure.database;
     unknown.error = failure.error;
   };

@@ -30,7 +30,7 @@ struct AclWriters {
 // A file, folder or link met on the way, with what the trust rule reads of it through its
 // descriptor while it is open (ReadFacts).
 struct WalkedObject {
-  using Place = Exposure::Place;
+  using Place = PlaceOnTheWay;
   Place place;
   std::string path;  // the registry's as given; the others' with links resolved
   struct stat status;

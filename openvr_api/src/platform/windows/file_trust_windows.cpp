@@ -187,23 +187,24 @@ EntrySource SourceOf(const PathWalk& walk, std::size_t index, const Access& acce
 
 // The rights that count, as facts.
 unsigned RightsOf(ACCESS_MASK mask) {
+  using Right = Exposure::Right;
   static constexpr std::array<std::pair<ACCESS_MASK, Right>, 6> kRights{{
-      {FILE_WRITE_DATA, kWrite},
-      {FILE_APPEND_DATA, kAppend},
-      {FILE_DELETE_CHILD, kDeleteEntries},
-      {DELETE, kDelete},
-      {WRITE_DAC, kChangePermissions},
-      {WRITE_OWNER, kTakeOwnership},
+      {FILE_WRITE_DATA, Right::kWrite},
+      {FILE_APPEND_DATA, Right::kAppend},
+      {FILE_DELETE_CHILD, Right::kDeleteEntries},
+      {DELETE, Right::kDelete},
+      {WRITE_DAC, Right::kChangePermissions},
+      {WRITE_OWNER, Right::kTakeOwnership},
   }};
   unsigned rights = 0;
   for (const auto& [right, fact] : kRights) {
-    rights |= (mask & right) != 0 ? fact : 0u;
+    rights |= (mask & right) != 0 ? static_cast<unsigned>(fact) : 0u;
   }
   return rights;
 }
 
 Party PartyOrNobody(PSID sid, SidKind kind) {
-  return sid == nullptr ? Party{Party::Kind::kSid} : PartyOf(sid, kind);
+  return sid == nullptr ? Party{} : PartyOf(sid, kind);
 }
 
 // What an access to the object at index lets somebody do.

@@ -179,7 +179,7 @@ SidKind KindOfSid(PSID sid, const Accounts& accounts) {
 
 Party PartyOf(PSID sid, SidKind kind) {
   const SidParts parts = PartsOf(sid);
-  Party party{.kind = Party::Kind::kSid, .sid = SidText(sid)};
+  Party party{.sid = SidText(sid)};
   if (const auto known =
           std::find_if(kManyUsers.begin(), kManyUsers.end(),
                        [&parts](const NamedSid& many) { return Matches(parts, many); });
