@@ -42,11 +42,11 @@ bool IsUsable(const std::string& path, PathSource source, const Trace& trace) {
 // The runtime that the registry at path, as read, names first, or why there is none.
 std::optional<std::string> RegisteredRuntime(const std::string& path, const RegistryRead& read,
                                              const Trace& trace) {
-  if (read.file.warning) {
-    trace.Line([&] { return ExposureInWords(*read.file.warning); });
+  if (read.file.trust.warning) {
+    trace.Line([&] { return WarningInWords(*read.file.trust.warning); });
   }
   if (read.file.result == Result::kUntrusted) {
-    for (const platform::Exposure& exposure : read.file.distrust) {
+    for (const platform::Exposure& exposure : read.file.trust.refusals) {
       trace.Line([&] { return UntrustedRegistryInWords(exposure); });
     }
     return std::nullopt;

@@ -156,8 +156,8 @@ for layout in plain link; do
 done
 echo "$injections calls failed in turn, $answered answered his runtime"
 
-# With two descriptors free: the walk holds a folder, and a link it reads, but closes the link
-# before it judges the folders above, so that a look-up in the databases has the second.
+# With two descriptors free: the walk holds a folder, and a link it reads; the rule judges once
+# the walk is done, with the registry alone open, so that a look-up in the databases has the second.
 ask link prlimit --nofile=5
 check "two descriptors free"
 mount --bind "$work/private-group" /etc/group

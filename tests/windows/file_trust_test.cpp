@@ -26,11 +26,13 @@ namespace {
 
 using openvr_api::platform::Accounts;
 using openvr_api::platform::BroadGroupMayChangeFolder;
-using openvr_api::platform::FileTrust;
-using openvr_api::platform::JudgeRegistry;
-using openvr_api::platform::SecuredObject;
+using openvr_api::platform::Judgement;
+using openvr_api::platform::JudgeWalk;
+using openvr_api::platform::OwnHandle;
+using openvr_api::platform::PathWalk;
+using openvr_api::platform::SecurityDescriptor;
 using openvr_api::platform::SystemError;
-using openvr_api::platform::TrustOfWalk;
+using openvr_api::platform::WalkedObject;
 
 using UniqueLocal = std::unique_ptr<void, decltype(&::LocalFree)>;
 
@@ -114,7 +116,7 @@ struct Object {
   std::string path;
   std::wstring sddl;
   std::vector<BinaryEntry> entries{};  // after those of sddl's DACL
-  SecuredObject::Role role = SecuredObject::Role::kFolder;
+  bool link = false;                   // a link on the way rather than a folder
   BrokenDescriptor broken = BrokenDescriptor::kNo;
 };
 
@@ -405,7 +407,7 @@ std::vector<Case> PlantedAndUnseenCases() {
   const std::string set_owner = " /setowner *S-1-5-21-1-2-3-1001 mends that";
   std::vector<Object> link_chain =
       InProfile({.openvr = L"O:" + kUser + L"D:(A;;FA;;;WD)" + kInheritedFolderEntries});
-  link_chain[1].role = SecuredObject::Role::kLink;
+  link_chain[1].link = true;
   return {
       {"another account's registry in a folder where Everyone may add files",
        InProfile({.file = other_file,
@@ -725,25 +727,42 @@ bool Expect(const std::string& name, const char* what, const std::string& expect
   return false;
 }
 
+// The words of the judgement's refusals, one a line.
+std::string RefusalsInWords(const Judgement& judgement) {
+  std::string words;
+  for (const openvr_api::platform::Exposure& refusal : judgement.refusals) {
+    words += (words.empty() ? "" : "\n") + openvr_api::ExposureInWords(refusal);
+  }
+  return words;
+}
+
 PSID Sid(const std::wstring& text, std::vector<UniqueLocal>& owners) {
   return owners.emplace_back(ParsedSid(text)).get();
 }
 
-// The rule on a case's chain: the registry, then each folder above the one before.
+// A descriptor of the test's own, which the walk's object only borrows.
+SecurityDescriptor Borrowed(PSECURITY_DESCRIPTOR descriptor) {
+  return SecurityDescriptor(descriptor, [](void*) {});
+}
+
+// The rule on a case's chain, as the walk gives it: from the top folder down, each in the one
+// before it, to the registry, which is the walk's last object.
 bool Passes(const Case& test, PSID user) {
   std::vector<std::unique_ptr<Made>> descriptors;
-  std::vector<SecuredObject> chain;
-  for (std::size_t i = 0; i < test.chain.size(); ++i) {
+  PathWalk walk{.objects = {}, .end = {.reached = true}};
+  for (std::size_t i = test.chain.size(); i-- > 0;) {
     const Object& object = test.chain[i];
     descriptors.push_back(Descriptor(object));
-    chain.push_back(
-        {.path = object.path,
-         .descriptor = descriptors.back()->descriptor,
-         .unreadable = SystemError{ERROR_ACCESS_DENIED},
-         .role = i == 0 ? SecuredObject::Role::kRegistry : object.role,
+    walk.objects.push_back(
+        {.path = LR"(\\?\)" + std::wstring(object.path.begin(), object.path.end()),
+         .handle = OwnHandle(nullptr),
          .directory = i != 0,
-         .parent = i + 1 < test.chain.size() ? std::optional<std::size_t>(i + 1) : std::nullopt,
+         .link = i != 0 && object.link,
+         .parent = walk.objects.empty() ? std::nullopt
+                                        : std::optional<std::size_t>(walk.objects.size() - 1),
          .judged = i < test.checked,
+         .descriptor = Borrowed(descriptors.back()->descriptor),
+         .unreadable = SystemError{ERROR_ACCESS_DENIED},
          .drive_keeps_permissions = test.drive_keeps_permissions});
   }
   std::vector<UniqueLocal> owners;
@@ -751,30 +770,30 @@ bool Passes(const Case& test, PSID user) {
   for (const std::wstring& group : test.token_groups) {
     groups.push_back({.Sid = Sid(group, owners), .Attributes = 0});
   }
-  const FileTrust trust = JudgeRegistry(chain, Accounts{.user = user, .token_groups = groups});
-  const auto words = [](const std::optional<openvr_api::platform::Exposure>& exposure) {
-    return exposure ? openvr_api::ExposureInWords(*exposure) : std::string();
-  };
-  const bool distrust = Expect(test.name, "distrust", test.distrust, words(trust.refusal));
-  return Expect(test.name, "warning", test.warning, words(trust.warning)) && distrust;
+  const Judgement trust =
+      JudgeWalk(walk, Accounts{.user = user, .token_groups = groups}, SystemError{});
+  const bool distrust = Expect(test.name, "distrust", test.distrust, RefusalsInWords(trust));
+  return Expect(test.name, "warning", test.warning,
+                trust.warning ? openvr_api::WarningInWords(*trust.warning) : "") &&
+         distrust;
 }
 
 // A registry that the walk reached is refused when the process's user and groups could not be
 // read: nobody's rights can be told from the user's then.
 bool RefusedWithoutTheUser() {
-  openvr_api::platform::PathWalk walk{.objects = {}, .reached = true};
+  PathWalk walk{.objects = {}, .end = {.reached = true}};
   walk.objects.push_back({.path = LR"(\\?\C:\VR\openvr\openvrpaths.vrpath)",
-                          .handle = openvr_api::platform::OwnHandle(nullptr),
+                          .handle = OwnHandle(nullptr),
                           .directory = false,
                           .link = false,
                           .parent = std::nullopt,
                           .judged = true});
-  const FileTrust trust = TrustOfWalk(walk, std::nullopt, SystemError{ERROR_ACCESS_DENIED});
+  const Judgement trust = JudgeWalk(walk, std::nullopt, SystemError{ERROR_ACCESS_DENIED});
   return Expect("no user and groups", "distrust",
                 "it cannot be judged: this program's user and groups could not be read (Access "
                 "denied), so who else may change it is unknown: name the runtime with "
                 "VR_OVERRIDE=<folder>",
-                trust.refusal ? openvr_api::ExposureInWords(*trust.refusal) : "");
+                RefusalsInWords(trust));
 }
 
 }  // namespace

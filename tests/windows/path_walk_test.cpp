@@ -179,9 +179,9 @@ std::string Walked(const Case& test) {
       walked += path == object.path ? " (read)" : "";
     }
   }
-  if (!walk.reached) {
-    walked += ", error " + std::to_string(walk.error.code);
-    walked += walk.failed_at.empty() ? "" : " at " + PathAsWritten(walk.failed_at);
+  if (!walk.end.reached) {
+    walked += ", error " + std::to_string(walk.end.error.code);
+    walked += walk.end.failed_at.empty() ? "" : " at " + PathAsWritten(walk.end.failed_at);
   }
   return walked;
 }
@@ -201,9 +201,9 @@ bool HeldWhileWalked() {
   bool passed = true;
   {
     const PathWalk walk = WalkPath(LR"(\\?\)" + registry, SystemOpener(std::nullopt));
-    if (!walk.reached) {
+    if (!walk.end.reached) {
       std::printf("FAIL: the walk did not reach %ls: error %lu\n", registry.c_str(),
-                  walk.error.code);
+                  walk.end.error.code);
       passed = false;
     }
     if (::MoveFileW(folder.c_str(), moved.c_str()) || ::GetLastError() != ERROR_SHARING_VIOLATION) {

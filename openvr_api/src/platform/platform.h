@@ -105,10 +105,9 @@ struct FileRead {
   std::string failed_at{};     // kUnreadable: the folder or link on the way at which it failed; ""
                                // when the file itself could not be opened or read
   bool search_denied = false;  // kUnreadable: this user may not look names up in failed_at
-  FileType type = FileType::kOther;   // kNotRegular: what is there instead; never read
-  std::uint64_t size = 0;             // kTooLarge: its size, or as much as was read of it
-  std::vector<Exposure> distrust{};   // kUntrusted: what lets others change an object on the way
-  std::optional<Exposure> warning{};  // kRead, Windows: as distrust, for another single account
+  FileType type = FileType::kOther;  // kNotRegular: what is there instead; never read
+  std::uint64_t size = 0;            // kTooLarge: its size, or as much as was read of it
+  Judgement trust{};  // kUntrusted: its refusals; kRead: its warning, when it has one
 };
 
 // Whether a file that others may change is refused: the registry the answer comes from must be

@@ -10,8 +10,12 @@
 namespace openvr_api {
 
 // A refusal's line, after "the registry file is not trusted: " ("it may be changed by any user
-// (mode 0666): chmod o-w "..." mends that"), or a warning's whole line.
+// (mode 0666): chmod o-w "..." mends that").
 std::string ExposureInWords(const platform::Exposure& exposure);
+
+// A warning's whole line, for a registry read all the same ("the registry file is owned by ...;
+// the registry is read all the same, as that may be an account of the same person: ...").
+std::string WarningInWords(const platform::Exposure& exposure);
 
 }  // namespace openvr_api
 

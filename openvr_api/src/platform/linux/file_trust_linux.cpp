@@ -8,10 +8,12 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <utility>
 
 #include "platform/linux/file_descriptor_linux.h"
+#include "platform/linux/user_database_linux.h"
 
 namespace openvr_api::platform {
 namespace {
@@ -108,6 +110,16 @@ std::optional<std::string_view> ModesFromTheMount(int descriptor) {
   }
 }
 
+// What every judgement of one walk shares: who this user is, the home folder, and what was
+// looked up in the databases, once, when first needed; a look-up that failed is not kept, and is
+// made again where it is needed again.
+struct TrustContext {
+  uid_t user;
+  std::optional<struct stat> home;  // symbolic links followed
+  std::optional<std::optional<InvokingUser>> invoker{};
+  std::map<std::pair<gid_t, uid_t>, GroupSharing> sharing{};
+};
+
 // The user who started this root process through sudo, pkexec or doas, if one did.
 LookUp<InvokingUser> InvokerOf(TrustContext& context) {
   if (context.invoker) {
@@ -134,10 +146,8 @@ GroupSharing SharingOf(const struct stat& status, TrustContext& context) {
 
 // A link is changed through its folder, which is judged as a folder: its mode means nothing, and
 // its owner counts only in a sticky folder, where that owner may replace it.
-bool ModeCounts(const ObjectOnTheWay& object) {
-  return object.place != ObjectOnTheWay::Place::kLink;
-}
-bool OwnerCounts(const ObjectOnTheWay& object) {
+bool ModeCounts(const WalkedObject& object) { return object.place != WalkedObject::Place::kLink; }
+bool OwnerCounts(const WalkedObject& object) {
   return ModeCounts(object) || object.in_sticky_folder;
 }
 
@@ -149,10 +159,10 @@ struct UntrustedOwnerWhy {
 };
 
 // Why the owner of an object is not trusted, if it is not.
-std::optional<UntrustedOwnerWhy> UntrustedOwner(const ObjectOnTheWay& object,
-                                                TrustContext& context) {
+std::optional<UntrustedOwnerWhy> UntrustedOwner(const WalkedObject& object, TrustContext& context) {
   const uid_t owner = object.status.st_uid;
-  if (owner == context.user || owner == 0 || (owner == kOverflowUserId && !object.strict)) {
+  if (owner == context.user || owner == 0 ||
+      (owner == kOverflowUserId && !object.overflow_owner_refused)) {
     return std::nullopt;
   }
   // Whoever ran sudo, pkexec or doas could run anything as root already.
@@ -173,25 +183,8 @@ std::optional<UntrustedOwnerWhy> UntrustedOwner(const ObjectOnTheWay& object,
   return UntrustedOwnerWhy{};
 }
 
-}  // namespace
-
-ObjectOnTheWay Examine(int descriptor, ObjectOnTheWay found, uid_t user) {
-  const struct stat& status = found.status;
-  const bool mode_may_let_others = ModeCounts(found) && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-  const bool owner_may_be_another =
-      OwnerCounts(found) && status.st_uid != user && status.st_uid != 0;
-  // With an ACL the mode's group bits are its mask, which caps every entry but the owner's:
-  // without group write there, nobody but the owner may write, and the ACL need not be read.
-  if (ModeCounts(found) && (status.st_mode & S_IWGRP) != 0) {
-    found.acl = WritersOf(descriptor, status);
-  }
-  if (mode_may_let_others || owner_may_be_another) {
-    found.mounted = ModesFromTheMount(descriptor);
-  }
-  return found;
-}
-
-void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
+// Adds to exposures why somebody untrusted may change the object, if anybody may.
+void JudgeObject(const WalkedObject& object, TrustContext& context,
                  std::vector<Exposure>& exposures) {
   if (!OwnerCounts(object)) {
     return;
@@ -201,7 +194,7 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
     return exposures.emplace_back(Exposure{.kind = kind,
                                            .place = object.place,
                                            .path = object.path,
-                                           .who = std::move(who),
+                                           .who = who,
                                            .user = {.kind = Party::Kind::kUser, .id = context.user},
                                            .mode = status.st_mode & 07777u,
                                            .mounted = object.mounted});
@@ -211,7 +204,7 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
   }
   // A look-up that failed leaves unknown whether the object is trusted: it is not.
   const auto add_failed = [&](const LookUpFailure& failure, Party who) {
-    Exposure& unknown = add(Exposure::Kind::kLookUpFailed, std::move(who));
+    Exposure& unknown = add(Exposure::Kind::kLookUpFailed, who);
     unknown.unread = failure.database;
     unknown.error = failure.error;
   };
@@ -242,6 +235,35 @@ void JudgeObject(const ObjectOnTheWay& object, TrustContext& context,
       shared.shared_by = sharing.other;
     }
   }
+}
+
+}  // namespace
+
+void ReadFacts(int descriptor, WalkedObject& object, uid_t user) {
+  const struct stat& status = object.status;
+  const bool mode_may_let_others =
+      ModeCounts(object) && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool owner_may_be_another =
+      OwnerCounts(object) && status.st_uid != user && status.st_uid != 0;
+  // With an ACL the mode's group bits are its mask, which caps every entry but the owner's:
+  // without group write there, nobody but the owner may write, and the ACL need not be read.
+  if (ModeCounts(object) && (status.st_mode & S_IWGRP) != 0) {
+    object.acl = WritersOf(descriptor, status);
+  }
+  if (mode_may_let_others || owner_may_be_another) {
+    object.mounted = ModesFromTheMount(descriptor);
+  }
+}
+
+Judgement JudgeWalk(const PathWalk& walk, uid_t user, const std::optional<struct stat>& home) {
+  TrustContext context{.user = user, .home = home};
+  Judgement judgement;
+  for (std::size_t i = walk.objects.size(); i-- > 0;) {
+    if (walk.objects[i].judged) {
+      JudgeObject(walk.objects[i], context, judgement.refusals);
+    }
+  }
+  return judgement;
 }
 
 }  // namespace openvr_api::platform

@@ -147,12 +147,34 @@ bool SameState(const struct stat& before, const struct stat& after) {
          before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
-// Opens the file at path by walking it, judging what it passes through where trust is required,
-// and reads it when nothing refuses it.
+// The home folder's status, symbolic links followed: where the walk stops marking folders.
+std::optional<struct stat> StatusOfHome() {
+  const std::optional<std::string> home = HomeFolder();
+  struct stat status {};
+  if (!home || ::stat(home->c_str(), &status) != 0) {
+    return std::nullopt;
+  }
+  return status;
+}
+
+// Opens the file at path by walking it; where trust is required, the rule judges what the walk
+// passed through, and the file is read when nothing refuses it.
 FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust) {
-  WalkedFile walked = OpenByWalking(path, trust == Trust::kRequired);
-  if (walked.ended) {
-    return std::move(*walked.ended);
+  const std::optional<struct stat> home = trust == Trust::kRequired ? StatusOfHome() : std::nullopt;
+  PathWalk walked = WalkPath(path, trust, home);
+  const WalkEnd& end = walked.end;
+  if (!end.reached && !end.missing) {
+    return {.result = FileRead::Result::kUnreadable,
+            .error = end.error,
+            .failed_at = end.failed_at,
+            .search_denied = end.search_denied};
+  }
+  Judgement judgement =
+      trust == Trust::kRequired ? JudgeWalk(walked, ::getuid(), home) : Judgement{};
+  if (end.missing) {
+    return judgement.refusals.empty()
+               ? FileRead{.result = FileRead::Result::kMissing, .error = end.error}
+               : FileRead{.result = FileRead::Result::kUntrusted, .trust = std::move(judgement)};
   }
   const struct stat& status = walked.status;
   if (!S_ISREG(status.st_mode)) {
@@ -161,8 +183,8 @@ FileRead OpenAndRead(const std::string& path, std::size_t max_size, Trust trust)
   if (RunsWithMoreRightsThanItsUser() && status.st_uid != ::getuid()) {
     return {.result = FileRead::Result::kUnreadable, .error = SystemError{EPERM}};
   }
-  if (!walked.exposures.empty()) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = std::move(walked.exposures)};
+  if (!judgement.refusals.empty()) {
+    return {.result = FileRead::Result::kUntrusted, .trust = std::move(judgement)};
   }
   // F_SETFL replaces the status flags, of which the open set only O_NONBLOCK: 0 clears it.
   const int fd = walked.file.get();

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/windows/file_trust_windows.h"
 #include "platform/windows/reparse_point_windows.h"
 #include "platform/windows/utf16_windows.h"
 
@@ -88,12 +89,12 @@ class Walker {
     }
     if (going) {
       const WalkedObject& end = walk_.objects.back();
-      walk_.reached = !end.directory && !end.link;
+      walk_.end.reached = !end.directory && !end.link;
       // What is open at the end is a folder: as when a folder is opened for reading.
-      walk_.error = SystemError{walk_.reached ? 0UL : ERROR_ACCESS_DENIED};
+      walk_.end.error = SystemError{walk_.end.reached ? 0UL : ERROR_ACCESS_DENIED};
     }
-    if (walk_.reached) {
-      Judge(0);
+    if (walk_.end.reached) {
+      Mark(0);
     }
     return std::move(walk_);
   }
@@ -124,8 +125,8 @@ class Walker {
     if (opened.kind == OpenedName::Kind::kFailed) {
       const bool missing = opened.error.code == ERROR_FILE_NOT_FOUND;
       // A folder on the way that is not there, as the system says of the whole path.
-      walk_.error = missing && !last ? SystemError{ERROR_PATH_NOT_FOUND} : opened.error;
-      walk_.failed_at = last ? L"" : path;
+      walk_.end.error = missing && !last ? SystemError{ERROR_PATH_NOT_FOUND} : opened.error;
+      walk_.end.failed_at = last ? L"" : path;
       return false;
     }
     const bool link = opened.kind == OpenedName::Kind::kLink;
@@ -136,6 +137,7 @@ class Walker {
                              .link = link,
                              .parent = parent,
                              .judged = false});
+    ReadFacts(walk_.objects.back());
     profile_.push_back(opened.profile);
     leads_to_.push_back(std::nullopt);
     ways_[way].push_back(index);
@@ -144,8 +146,8 @@ class Walker {
       return true;
     }
     if (links_left_-- == 0) {
-      walk_.error = SystemError{ERROR_CANT_RESOLVE_FILENAME};
-      walk_.failed_at = path;
+      walk_.end.error = SystemError{ERROR_CANT_RESOLVE_FILENAME};
+      walk_.end.failed_at = path;
       return false;
     }
     leads_to_[index] = ways_.size();
@@ -161,13 +163,13 @@ class Walker {
     return object;
   }
 
-  // Judges a way from its end up to the profile folder, and the ways its judged links lead to.
-  void Judge(std::size_t way) {
-    const std::vector<std::size_t>& judged = ways_[way];
-    for (auto object = judged.rbegin(); object != judged.rend(); ++object) {
+  // Marks a way from its end up to the profile folder, and the ways its marked links lead to.
+  void Mark(std::size_t way) {
+    const std::vector<std::size_t>& marked = ways_[way];
+    for (auto object = marked.rbegin(); object != marked.rend(); ++object) {
       walk_.objects[*object].judged = true;
       if (leads_to_[*object]) {
-        Judge(*leads_to_[*object]);
+        Mark(*leads_to_[*object]);
       }
       if (profile_[Resolved(*object)]) {
         return;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,12 @@ struct OpenedName {
 // when last is true, else a folder or a link on the way.
 using NameOpener = std::function<OpenedName(const std::wstring& path, bool last)>;
 
-// A file, folder or link met on the way.
+// A security descriptor, with what frees it: LocalFree for one that the system gave.
+using SecurityDescriptor = std::unique_ptr<void, void (*)(void*)>;
+inline void FreeLocal(void* memory) { ::LocalFree(memory); }
+
+// A file, folder or link met on the way, with what the trust rule reads of it through its handle
+// (ReadFacts).
 struct WalkedObject {
   std::wstring path;  // the \\?\ path it was opened by, which passes through no link
   UniqueHandle handle;
@@ -56,21 +62,32 @@ struct WalkedObject {
   std::optional<std::size_t> parent;  // the folder it is in, among the walk's objects; none for a
                                       // drive root
   bool judged;                        // whether the trust rule judges it
+  SecurityDescriptor descriptor{nullptr, &FreeLocal};  // its owner and DACL; null when they could
+                                                       // not be read
+  SystemError unreadable{};                            // why they could not
+  bool drive_keeps_permissions = true;  // false on FAT and exFAT drives, for a NULL DACL only
+};
+
+// How a walk ended: at the file, or short of it.
+struct WalkEnd {
+  bool reached = false;      // objects.back() is the file, open for reading
+  SystemError error{};       // when not: why
+  std::wstring failed_at{};  // and the folder or link on the way that failed, if one did
 };
 
 struct PathWalk {
-  std::vector<WalkedObject> objects;  // in the order they were opened
-  bool reached = false;               // objects.back() is the file, open for reading
-  SystemError error{};                // when not: why
-  std::wstring failed_at{};           // and the folder or link on the way that failed, if one did
+  std::vector<WalkedObject> objects{};  // in the order they were opened
+  WalkEnd end{};
 };
 
-// Walks path, a full \\?\ path (as GetFullPathNameW makes it), opening each name with open. A
-// link met on the way (a symbolic link, junction or mount point) is not followed by the system
-// but read, and where it leads is walked in its place: from its root when absolute, from the
-// link's folder when relative, with "." and ".." taken as written. As on Linux, the file and
-// each folder and link on a way are judged from its end up to the profile folder (to its drive
-// root when the profile folder is not on it), and so is where each judged link leads.
+// Walks path, a full \\?\ path (as GetFullPathNameW makes it), opening each name with open and
+// reading the trust rule's facts of what it opened (ReadFacts). A link met on the way (a symbolic
+// link, junction or mount point) is not followed by the system but read, and where it leads is
+// walked in its place: from its root when absolute, from the link's folder when relative, with "."
+// and ".." taken as written. As on Linux, once the file is reached, the walk marks the objects
+// that the rule judges: the file and each folder and link on a way, from its end up to the profile
+// folder (to its drive root when the profile folder is not on it), and so where each marked link
+// leads.
 PathWalk WalkPath(const std::wstring& path, const NameOpener& open);
 
 // The opener that asks the system. Folders and links are held with traverse, a right that takes

@@ -218,8 +218,8 @@ std::optional<FileId> ProfileFolderId() {
   return folder ? FileIdOf(folder.get()) : std::nullopt;
 }
 
-// Reads an open regular file, with the trust rule's warning on it.
-FileRead ReadOpenFile(HANDLE file, std::size_t max_size, std::optional<Exposure> warning) {
+// Reads an open regular file.
+FileRead ReadOpenFile(HANDLE file, std::size_t max_size) {
   BY_HANDLE_FILE_INFORMATION before{};
   if (!::GetFileInformationByHandle(file, &before)) {
     return {.result = FileRead::Result::kUnreadable, .error = LastError()};
@@ -241,7 +241,6 @@ FileRead ReadOpenFile(HANDLE file, std::size_t max_size, std::optional<Exposure>
     const bool known_after = ::GetFileInformationByHandle(file, &after);
     read.changed_while_read = !known_after || !SameState(before, after);
     read.modified = ToWallClock((known_after ? after : before).ftLastWriteTime);
-    read.warning = std::move(warning);
   }
   return read;
 }
@@ -313,17 +312,17 @@ std::optional<std::string> HomeFolder() {
 FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust trust) {
   if (trust == Trust::kNotNeeded) {
     const UniqueHandle file = OpenExisting(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
-    return file ? ReadOpenFile(file.get(), max_size, {}) : OpenFailure(path, LastError());
+    return file ? ReadOpenFile(file.get(), max_size) : OpenFailure(path, LastError());
   }
   const std::optional<std::wstring> full_path = ExtendedLengthPath(path);
   if (!full_path) {
     return OpenFailure(path, LastError());
   }
   const PathWalk walk = WalkPath(*full_path, SystemOpener(ProfileFolderId()));
-  if (!walk.reached) {
-    FileRead failure = OpenFailure(path, walk.error);
-    if (failure.result == FileRead::Result::kUnreadable && !walk.failed_at.empty()) {
-      failure.failed_at = PathAsWritten(walk.failed_at);
+  if (const WalkEnd& end = walk.end; !end.reached) {
+    FileRead failure = OpenFailure(path, end.error);
+    if (failure.result == FileRead::Result::kUnreadable && !end.failed_at.empty()) {
+      failure.failed_at = PathAsWritten(end.failed_at);
     }
     return failure;
   }
@@ -333,12 +332,16 @@ FileRead ReadRegularFile(const std::string& path, std::size_t max_size, Trust tr
   }
   SystemError no_token{};
   const std::optional<ProcessToken> token = ProcessToken::Read(no_token);
-  FileTrust found = TrustOfWalk(
-      walk, token ? std::optional<Accounts>(token->accounts()) : std::nullopt, no_token);
-  if (found.refusal) {
-    return {.result = FileRead::Result::kUntrusted, .distrust = {std::move(*found.refusal)}};
+  Judgement judgement =
+      JudgeWalk(walk, token ? std::optional<Accounts>(token->accounts()) : std::nullopt, no_token);
+  if (!judgement.refusals.empty()) {
+    return {.result = FileRead::Result::kUntrusted, .trust = std::move(judgement)};
   }
-  return ReadOpenFile(file, max_size, std::move(found.warning));
+  FileRead read = ReadOpenFile(file, max_size);
+  if (read.result == FileRead::Result::kRead) {
+    read.trust = std::move(judgement);
+  }
+  return read;
 }
 
 ReadError KindOfReadError(SystemError error) {

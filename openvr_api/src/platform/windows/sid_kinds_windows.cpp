@@ -177,21 +177,25 @@ SidKind KindOfSid(PSID sid, const Accounts& accounts) {
   return IsManyUsers(sid, parts, accounts) ? SidKind::kManyUsers : SidKind::kOtherAccount;
 }
 
-Party PartyOf(PSID sid, const Accounts& accounts) {
+Party PartyOf(PSID sid, SidKind kind) {
   const SidParts parts = PartsOf(sid);
-  Party party{.kind = Party::Kind::kSid, .sid = SidText(sid)};
-  for (const NamedSid& known : kManyUsers) {
-    if (Matches(parts, known)) {
-      party.name = known.name;
-      return party;
-    }
+  Party party{.sid = SidText(sid)};
+  if (const auto known =
+          std::find_if(kManyUsers.begin(), kManyUsers.end(),
+                       [&parts](const NamedSid& many) { return Matches(parts, many); });
+      known != kManyUsers.end()) {
+    party.name = known->name;
+    return party;
   }
   if (const std::optional<DWORD> group = DomainGroup(parts)) {
-    for (const auto& [id, name] : kDomainGroupNames) {
-      party.name = id == *group ? name : party.name;
+    const auto named =
+        std::find_if(kDomainGroupNames.begin(), kDomainGroupNames.end(),
+                     [&group](const auto& id_and_name) { return id_and_name.first == *group; });
+    if (named != kDomainGroupNames.end()) {
+      party.name = named->second;
     }
     party.form = Party::SidForm::kDomainGroup;
-  } else if (KindOfSid(sid, accounts) != SidKind::kManyUsers) {
+  } else if (kind != SidKind::kManyUsers) {
     party.form = Party::SidForm::kAccountOrGroup;
   } else if (parts.authority == kNtAuthority && parts.sub[0] == kLogonSession) {
     party.form = Party::SidForm::kLogonSession;

@@ -36,9 +36,10 @@ enum class SidKind {
 
 SidKind KindOfSid(PSID sid, const Accounts& accounts);
 
-// The SID as the trace names it: with the name that Windows gives it ("Everyone", "Domain Users"),
-// else with what its form shows it to be (a built-in group, a logon session, ...).
-Party PartyOf(PSID sid, const Accounts& accounts);
+// The SID, of that kind (KindOfSid), as the trace names it: with the name that Windows gives it
+// ("Everyone", "Domain Users"), else with what its form shows it to be (a built-in group, a logon
+// session, ...).
+Party PartyOf(PSID sid, SidKind kind);
 
 // S-1-5-21-..., or "?" when the SID cannot be written.
 std::string SidText(PSID sid);
