@@ -61,7 +61,7 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
   }
   if (text.problem != RegistryProblem::kNone) {
     // A registry that is not JSON is decoded again, to say where.
-    trace.Line([&] { return RegistryProblemInWords(text, read.file.contents); });
+    trace.Line([&] { return RegistryProblemInWords(text, read.file.contents, path); });
     TraceLaterEntries(text, /*first_used=*/false, trace);
     return std::nullopt;
   }
