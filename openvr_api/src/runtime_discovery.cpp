@@ -5,6 +5,7 @@
 #include "answer/registry_read.h"
 #include "answer/runtime_folder.h"
 #include "platform/platform.h"
+#include "words/bin_folder_words.h"
 #include "words/config_folder_words.h"
 #include "words/later_entries.h"
 #include "words/other_registries.h"
@@ -39,6 +40,16 @@ bool IsUsable(const std::string& path, PathSource source, const Trace& trace) {
   return !refusal;
 }
 
+// A runtime path that is used, which may be the runtime's bin folder or a folder in it: the trace
+// names the folder that holds bin.
+void TraceBinFolder(const std::string& path, PathSource source, const Trace& trace) {
+  trace.Aside([&] {
+    if (const std::optional<BinFolderPath> bin = BinFolderPathOf(path)) {
+      trace.Line([&] { return BinFolderInWords(path, *bin, source); });
+    }
+  });
+}
+
 // The runtime that the registry at path, as read, names first, or why there is none.
 std::optional<std::string> RegisteredRuntime(const std::string& path, const RegistryRead& read,
                                              const Trace& trace) {
@@ -61,7 +72,7 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
   }
   if (text.problem != RegistryProblem::kNone) {
     // A registry that is not JSON is decoded again, to say where.
-    trace.Line([&] { return RegistryProblemInWords(text, read.file.contents); });
+    trace.Line([&] { return RegistryProblemInWords(text, read.file.contents, path); });
     TraceLaterEntries(text, /*first_used=*/false, trace);
     return std::nullopt;
   }
@@ -71,6 +82,7 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
     TraceLaterEntries(text, /*first_used=*/false, trace);
     return std::nullopt;
   }
+  TraceBinFolder(runtime, PathSource::kRegistry, trace);
   trace.Aside([&] {
     if (platform::OthersMayChange(runtime)) {
       trace.Line(OthersMayChangeRuntimeFolderInWords());
@@ -84,7 +96,11 @@ std::optional<std::string> RegisteredRuntime(const std::string& path, const Regi
 
 std::optional<std::string> FindRuntime(const Trace& trace) {
   if (std::optional<std::string> value = Override(trace)) {
-    return IsUsable(*value, PathSource::kOverride, trace) ? value : std::nullopt;
+    if (!IsUsable(*value, PathSource::kOverride, trace)) {
+      return std::nullopt;
+    }
+    TraceBinFolder(*value, PathSource::kOverride, trace);
+    return value;
   }
   const ConfigFolder config_folder = UserConfigFolder();
   for (const PassedOverVariable& variable : config_folder.PassedOver()) {

@@ -37,6 +37,7 @@ TEST_P(OverrideTest, TakesThePlaceOfTheRegistry) {
   std::filesystem::create_directories(root() / "registered");
   WriteRegistry(config_home(), RegistryNaming(Expand("{root}/registered")));
   WriteFile(root() / "file", "not a folder");
+  std::filesystem::create_directories(runtime() / "bin/linux64");
   for (const char* name : {"two\nlines", "two\rlines", "runtime\n"}) {
     std::filesystem::create_directories(root() / name);
   }
@@ -78,6 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "file or directory: \"{root}\" exists, but not \"{root}/missing\"; "
                      "VR_OVERRIDE must name the runtime's folder: correct it, or unset it so that "
                      "the registry is read\nopenvr_api: no runtime found\n"},
+        OverrideCase{"MissingFolderInOtherLetterCase", "{root}/Runtime/bin", std::nullopt,
+                     "the runtime path \"{root}/Runtime/bin\" is not an existing directory: No "
+                     "such file or directory: \"{root}\" exists, but not \"{root}/Runtime\"; "
+                     "\"{root}/runtime\" exists, whose name differs only in letter case, which "
+                     "Linux tells apart: correct the letter case in VR_OVERRIDE\n"},
+        // The folder of the client library, say: used, with a word on the folder that holds bin.
+        OverrideCase{"PlatformFolderInBin", "{runtime}/bin/linux64", "{runtime}/bin/linux64",
+                     "openvr_api: if \"{runtime}/bin/linux64\" is a platform folder in the "
+                     "runtime's bin folder, it is two levels too deep: VR_OVERRIDE must name the "
+                     "runtime's own folder, the one that holds bin, \"{runtime}\"\nopenvr_api: "
+                     "runtime found: \"{runtime}/bin/linux64\" ("},
         OverrideCase{"RegularFileIsNoRuntime", "{root}/file", std::nullopt,
                      "the runtime path \"{root}/file\" is a regular file, not a directory"},
         OverrideCase{"ControlCharactersAreEscaped", "{root}/a\tb\x1b[31m\"\\\x7f\xff", std::nullopt,

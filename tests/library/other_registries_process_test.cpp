@@ -166,6 +166,46 @@ TEST_F(OtherRegistriesProcessTest, AnEmptyDriveFolderMayBeADriveNotMounted) {
   }
 }
 
+// A registry that spells the home folders' parent as /home where only /var/home exists, as inside
+// some sandboxes on image-based systems, whose /home is a link to /var/home, and the other way
+// round; made in a mount namespace of bubblewrap's, with a /home and a /var of its own. The
+// answer is the same with the trace off.
+TEST_F(OtherRegistriesProcessTest, AHomeFolderSpeltTheOtherWay) {
+  SKIP_WITHOUT_BUBBLEWRAP();
+  if (!std::filesystem::is_directory("/home") || !std::filesystem::is_directory("/var") ||
+      root().starts_with("/home/") || root().starts_with("/var/")) {
+    GTEST_SKIP() << "this machine has no /home or /var to hide, or the test's folder is there";
+  }
+  const struct {
+    std::string registered, existing, advice;
+  } cases[] = {
+      {"/home/user/vr/runtime", "/var/home/user/vr/runtime",
+       "No such file or directory: \"/home\" exists, but not \"/home/user\"; the same path below "
+       "/var/home, \"/var/home/user/vr/runtime\", exists: where /home is a link to /var/home, as "
+       "on image-based systems, both name the same folders, but here only that one exists: "
+       "register that path, or name it with VR_OVERRIDE=<folder>\n"},
+      {"/var/home/user/vr/runtime", "/home/user/vr/runtime",
+       "No such file or directory: \"/var\" exists, but not \"/var/home\"; the same path below "
+       "/home, \"/home/user/vr/runtime\", exists: "},
+  };
+  for (const auto& [registered, existing, advice] : cases) {
+    WriteFile(root() + "/spelt/openvr/openvrpaths.vrpath",
+              R"({ "runtime": [ ")" + registered + R"(" ] })");
+    ProcessOptions options{
+        .wrapper = {"bwrap", "--dev-bind", "/", "/", "--tmpfs", "/home", "--tmpfs", "/var", "--dir",
+                    existing},
+        .environment = {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/spelt"}}};
+    const ProcessResult silent = RunProcess(PRINT_RUNTIME_PATH, options);
+    options.environment["OPENVR_API_DEBUG"] = "1";
+    const ProcessResult traced = RunProcess(PRINT_RUNTIME_PATH, options);
+    EXPECT_EQ(traced.exit_status, 1);
+    EXPECT_EQ(silent.exit_status, traced.exit_status);
+    EXPECT_EQ(silent.standard_output, traced.standard_output);
+    ExpectContains(traced.standard_error, "openvr_api: the runtime path \"" + registered +
+                                              "\" is not an existing directory: " + advice);
+  }
+}
+
 // Root's own registry is read, as sudo, pkexec and doas set HOME to root's; the user who ran the
 // command is found in the password database, here one that only the sandbox sees.
 TEST_F(OtherRegistriesProcessTest, StartedThroughSudoPkexecOrDoas) {
@@ -283,6 +323,20 @@ TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRuntime) {
   ExpectLookedAtOnlyWhenTraced(root() + "/container.log",
                                {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/container"}}, 1,
                                {"\"/run/host\""});
+  // The names in the deepest existing folder, for the first missing part in other letter case;
+  // the same path under /var/home, for one under /home.
+  std::filesystem::create_directories(root() + "/launcher/LauncherApps/common/runtime");
+  WriteFile(root() + "/case/openvr/openvrpaths.vrpath",
+            R"({ "runtime": [ ")" + root() + R"(/launcher/launcherapps/common/runtime" ] })");
+  ExpectLookedAtOnlyWhenTraced(root() + "/case.log",
+                               {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/case"}}, 1,
+                               {"openat(AT_FDCWD, \"" + root() + "/launcher\""});
+  const std::string in_home = "/home/" + folder_.path().filename().string() + "/vr/runtime";
+  WriteFile(root() + "/home-path/openvr/openvrpaths.vrpath",
+            R"({ "runtime": [ ")" + in_home + R"(" ] })");
+  ExpectLookedAtOnlyWhenTraced(root() + "/home-path.log",
+                               {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/home-path"}}, 1,
+                               {"\"/var" + in_home + "\""});
 }
 
 }  // namespace

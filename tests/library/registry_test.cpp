@@ -3,6 +3,7 @@
 
 #include "case_name.h"
 #include "discovery_fixture.h"
+#include "process.h"
 
 namespace {
 
@@ -135,13 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // A registry saved in UTF-16 or UTF-32, as some shells and editors do, is named as such and not
-// used: other programs cannot read it either.
+// used: other programs cannot read it either. The trace's command saves it again as UTF-8.
 struct EncodingCase {
   const char* name;
   std::string byte_order_mark;
   std::size_t width;  // bytes per character
   bool little_endian;
   std::string encoding;
+  std::string iconv_name;
 };
 
 void PrintTo(const EncodingCase& row, std::ostream* out) { PrintCaseName(row, out); }
@@ -157,29 +159,58 @@ std::string Widened(std::string_view ascii, std::size_t width, bool little_endia
   return widened;
 }
 
-class EncodingTest : public DiscoveryFixture, public testing::TestWithParam<EncodingCase> {};
+class EncodingTest : public DiscoveryFixture, public testing::TestWithParam<EncodingCase> {
+ protected:
+  EncodingTest() {
+    WriteRegistry(config_home(),
+                  GetParam().byte_order_mark + Widened(RegistryNaming(runtime().string()),
+                                                       GetParam().width, GetParam().little_endian));
+  }
+};
 
 TEST_P(EncodingTest, IsNamedAndNotUsed) {
-  WriteRegistry(config_home(),
-                GetParam().byte_order_mark + Widened(RegistryNaming(runtime().string()),
-                                                     GetParam().width, GetParam().little_endian));
   const Answer answer = Ask();
   EXPECT_EQ(answer.path, std::nullopt);
+  const std::string registry = RegistryIn(config_home()).string();
   ExpectContains(answer.trace, "openvr_api: the registry file is encoded in " +
-                                   GetParam().encoding + ", but it must be UTF-8\n");
+                                   GetParam().encoding + ", but it must be UTF-8: iconv -f " +
+                                   GetParam().iconv_name + " -t UTF-8 \"" + registry + "\" > \"" +
+                                   registry + ".utf8\" && mv \"" + registry + ".utf8\" \"" +
+                                   registry + "\" saves it again as UTF-8\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EncodingTest,
-    testing::Values(
-        EncodingCase{"Utf16LittleEndian", "\xff\xfe", 2, true, "UTF-16 (little endian)"},
-        EncodingCase{"Utf16BigEndian", "\xfe\xff", 2, false, "UTF-16 (big endian)"},
-        EncodingCase{"Utf16LittleEndianWithoutMark", "", 2, true, "UTF-16 (little endian)"},
-        EncodingCase{"Utf16BigEndianWithoutMark", "", 2, false, "UTF-16 (big endian)"},
-        EncodingCase{"Utf32LittleEndian", "\xff\xfe\0\0"s, 4, true, "UTF-32 (little endian)"},
-        EncodingCase{"Utf32BigEndian", "\0\0\xfe\xff"s, 4, false, "UTF-32 (big endian)"},
-        EncodingCase{"Utf32LittleEndianWithoutMark", "", 4, true, "UTF-32 (little endian)"},
-        EncodingCase{"Utf32BigEndianWithoutMark", "", 4, false, "UTF-32 (big endian)"}),
-    CaseName());
+// The command as the trace shows it, run by the shell: a byte-order mark becomes UTF-8's, which
+// the library takes.
+TEST_P(EncodingTest, IsSavedAgainByTheTracesCommand) {
+  const std::string trace = Ask().trace;
+  const std::size_t start = trace.find("iconv -f ");
+  const std::size_t end = trace.find(" saves it again as UTF-8\n");
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << trace;
+  const ProcessResult saved =
+      RunProcess("sh", {.arguments = {"-c", trace.substr(start, end - start)},
+                        .emulator = std::vector<std::string>{}});
+  ASSERT_EQ(saved.exit_status, 0) << saved.standard_error;
+  EXPECT_EQ(Ask().path, runtime().string());
+  EXPECT_FALSE(std::filesystem::exists(RegistryIn(config_home()).string() + ".utf8"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncodingTest,
+                         testing::Values(EncodingCase{"Utf16LittleEndian", "\xff\xfe", 2, true,
+                                                      "UTF-16 (little endian)", "UTF-16LE"},
+                                         EncodingCase{"Utf16BigEndian", "\xfe\xff", 2, false,
+                                                      "UTF-16 (big endian)", "UTF-16BE"},
+                                         EncodingCase{"Utf16LittleEndianWithoutMark", "", 2, true,
+                                                      "UTF-16 (little endian)", "UTF-16LE"},
+                                         EncodingCase{"Utf16BigEndianWithoutMark", "", 2, false,
+                                                      "UTF-16 (big endian)", "UTF-16BE"},
+                                         EncodingCase{"Utf32LittleEndian", "\xff\xfe\0\0"s, 4, true,
+                                                      "UTF-32 (little endian)", "UTF-32LE"},
+                                         EncodingCase{"Utf32BigEndian", "\0\0\xfe\xff"s, 4, false,
+                                                      "UTF-32 (big endian)", "UTF-32BE"},
+                                         EncodingCase{"Utf32LittleEndianWithoutMark", "", 4, true,
+                                                      "UTF-32 (little endian)", "UTF-32LE"},
+                                         EncodingCase{"Utf32BigEndianWithoutMark", "", 4, false,
+                                                      "UTF-32 (big endian)", "UTF-32BE"}),
+                         CaseName());
 
 }  // namespace

@@ -1,12 +1,14 @@
 // What the trace tells a user to change in a registry as people leave it: later entries, a
 // repeated "runtime" key, hand edits that break the JSON or misname the key, paths written for a
-// shell or another system or with spaces at their ends, and a file saved in a legacy code page.
+// shell or another system or with spaces at their ends, a folder inside the runtime, a path that
+// misses by letter case, and a file saved in a legacy code page or in UTF-16.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "case_name.h"
 #include "discovery_fixture.h"
+#include "words/bin_folder_words.h"
 
 namespace {
 
@@ -25,6 +27,11 @@ class RegistryTraceTest : public DiscoveryFixture, public testing::TestWithParam
   RegistryTraceTest() {
     std::filesystem::create_directories(root() / "second");
     std::filesystem::create_directories(root() / "spaced ");
+    std::filesystem::create_directories(runtime() / "bin/linux64");
+    std::filesystem::create_directories(root() / "user/bin/runtime");
+    std::filesystem::create_directories(root() / "user/linux64");
+    // A game library copied from Windows, which keeps its letter case.
+    std::filesystem::create_directories(root() / "launcher/LauncherApps/common/runtime");
   }
 };
 
@@ -42,9 +49,21 @@ TEST_P(RegistryTraceTest, SaysWhatToChange) {
 }
 
 const std::string kNotJson = "openvr_api: the registry file is not valid JSON: ";
+const std::string kRegistry = "{root}/config/openvr/openvrpaths.vrpath";
 const std::string kBackslashes =
     "a backslash in JSON starts an escape: a Windows path needs \\\\ between its folders, as in "
     "C:\\\\vr\\\\runtime (syntax error while parsing value - invalid string: ";
+
+// ASCII text in UTF-16, little endian, after a byte-order mark, as Windows PowerShell 5.1's
+// Out-File writes it.
+std::string Utf16LittleEndian(std::string_view ascii) {
+  std::string text = "\xff\xfe";
+  for (const char c : ascii) {
+    text += c;
+    text += '\0';
+  }
+  return text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     LaterEntries, RegistryTraceTest,
@@ -449,7 +468,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"runtime\": [\"/opt/J\xc3",
                   std::nullopt,
                   {kNotJson + "line 1, column "},
-                  {"not UTF-8"}}),
+                  {"not UTF-8"}},
+        TraceCase{"Utf16AsWindowsPowerShellWritesIt",
+                  Utf16LittleEndian("{\r\n  \"runtime\": [\"/opt/vr/runtime\"]\r\n}\r\n"),
+                  std::nullopt,
+                  {"openvr_api: the registry file is encoded in UTF-16 (little endian), but it "
+                   "must be UTF-8: iconv -f UTF-16LE -t UTF-8 \"" +
+                   kRegistry + "\" > \"" + kRegistry + ".utf8\" && mv \"" + kRegistry +
+                   ".utf8\" \"" + kRegistry + "\" saves it again as UTF-8\n"},
+                  {"PowerShell"}}),
     CaseName());
 
 // A runtime path that does not exist: where it gives out, and what that says of the cause.
@@ -465,12 +492,90 @@ INSTANTIATE_TEST_SUITE_P(
                    "registered: register it again, or name its folder with "
                    "VR_OVERRIDE=<folder>\n"},
                   {}},
+        TraceCase{"FirstMissingPartInOtherLetterCase",
+                  R"({"runtime": ["{root}/launcher/launcherapps/common/runtime"]})",
+                  std::nullopt,
+                  {"No such file or directory: \"{root}/launcher\" exists, but not "
+                   "\"{root}/launcher/launcherapps\"; \"{root}/launcher/LauncherApps\" exists, "
+                   "whose name differs only in letter case, which Linux tells apart: rename it "
+                   "\"launcherapps\", or correct the letter case in the registry\n"},
+                  {"moved"}},
+        TraceCase{"NoNameInOtherLetterCase",
+                  R"({"runtime": ["{root}/launcher/Library/common/runtime"]})",
+                  std::nullopt,
+                  {"\"{root}/launcher\" exists, but not \"{root}/launcher/Library\"; the runtime "
+                   "may have moved"},
+                  {"letter case"}},
         // Only a missing part is looked for: a refusal of another kind says nothing of parts.
         TraceCase{"NotAFolderSaysNothingOfParts",
                   R"({"runtime": ["{root}/config/openvr/openvrpaths.vrpath"]})",
                   std::nullopt,
                   {"is a regular file, not a directory, so it is refused\n"},
                   {"exists, but not"}}),
+    CaseName());
+
+// A registry that names the runtime's bin folder, or a platform folder in it: the runtime is used,
+// and the trace names the folder that holds bin.
+INSTANTIATE_TEST_SUITE_P(
+    FoldersInsideTheRuntime, RegistryTraceTest,
+    testing::Values(
+        TraceCase{"BinFolder",
+                  R"({"runtime": ["{runtime}/bin"]})",
+                  "{runtime}/bin",
+                  {"openvr_api: the registry file names the runtime \"{runtime}/bin\" first\n"
+                   "openvr_api: if \"{runtime}/bin\" is the runtime's bin folder, it is one level "
+                   "too deep: a runtime registers its own folder, the one that holds bin, "
+                   "\"{runtime}\"\nopenvr_api: runtime found: \"{runtime}/bin\" ("},
+                  {}},
+        TraceCase{"PlatformFolderInBin",
+                  R"({"runtime": ["{runtime}/bin/linux64/"]})",
+                  "{runtime}/bin/linux64/",
+                  {"openvr_api: if \"{runtime}/bin/linux64/\" is a platform folder in the "
+                   "runtime's bin folder, it is two levels too deep: a runtime registers its own "
+                   "folder, the one that holds bin, \"{runtime}\"\n"},
+                  {}},
+        TraceCase{"FolderInSomeBin",
+                  R"({"runtime": ["{root}/user/bin/runtime"]})",
+                  "{root}/user/bin/runtime",
+                  {},
+                  {"bin folder"}},
+        TraceCase{"PlatformFolderNotInBin",
+                  R"({"runtime": ["{root}/user/linux64"]})",
+                  "{root}/user/linux64",
+                  {},
+                  {"bin folder"}}),
+    CaseName());
+
+// Where BinFolderPathOf places a path, at the edges: separators, roots, names only like bin's.
+struct BinFolderCase {
+  const char* name;
+  std::string path;
+  std::optional<std::string> runtime_folder;  // nullopt: not in a bin folder
+  bool platform_folder = false;
+};
+
+void PrintTo(const BinFolderCase& row, std::ostream* out) { PrintCaseName(row, out); }
+
+class BinFolderPathTest : public testing::TestWithParam<BinFolderCase> {};
+
+TEST_P(BinFolderPathTest, NamesTheFolderThatHoldsBin) {
+  const std::optional<openvr_api::BinFolderPath> bin = openvr_api::BinFolderPathOf(GetParam().path);
+  ASSERT_EQ(bin.has_value(), GetParam().runtime_folder.has_value());
+  if (bin) {
+    EXPECT_EQ(bin->runtime_folder, *GetParam().runtime_folder);
+    EXPECT_EQ(bin->platform_folder, GetParam().platform_folder);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BinFolderPathTest,
+    testing::Values(BinFolderCase{"Bin", "/opt/vr/runtime/bin", "/opt/vr/runtime"},
+                    BinFolderCase{"SeparatorsEverywhere", "//opt//vr//bin//win32//", "//opt//vr",
+                                  true},
+                    BinFolderCase{"BinAtTheRoot", "/bin", std::nullopt},
+                    BinFolderCase{"PlatformFolderAtTheRoot", "/bin/linux32", std::nullopt},
+                    BinFolderCase{"NameEndingInBin", "/opt/vr/runtime/sbin", std::nullopt},
+                    BinFolderCase{"TwoPlatformFolders", "/opt/vr/bin/win64/linux64", std::nullopt}),
     CaseName());
 
 class MachineFoldersTest : public DiscoveryFixture, public testing::Test {

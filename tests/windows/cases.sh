@@ -323,7 +323,51 @@ case "$case_name" in
       'the runtime path "%ProgramFiles%\\VR\\Runtime" is not an absolute path, so it is refused: %ProgramFiles% is not expanded, as nothing expands environment variables in the registry: write the folder itself'$'\r'
     trace_reason '{ "runtime": [ "C:\\users\\%USERNAME%\\VR" ] }' \
       'the runtime path "C:\\users\\%USERNAME%\\VR" is not an existing directory: Path not found; %USERNAME% is not expanded, as nothing expands environment variables in the registry: write the folder itself'$'\r'
+    # UTF-16 with a byte-order mark, as Windows PowerShell 5.1's Out-File writes it: the command
+    # that saves it again as UTF-8 names the registry as PowerShell reads a path in single quotes,
+    # backslashes single and quotes doubled.
+    write_utf16() { # write_utf16 <file> <byte order: LE or BE> <ASCII text>
+      mkdir -p "$(dirname "$1")"
+      {
+        if [[ "$2" == LE ]]; then printf '\xff\xfe'; else printf '\xfe\xff'; fi
+        printf '%s\r\n' "$3" | iconv -f UTF-8 -t "UTF-16$2"
+      } >"$1"
+      touch -h -d '1 hour ago' "$1" "$(dirname "$1")"
+    }
+    powershell_registry="C:\\users\\$USER\\AppData\\Local\\openvr\\openvrpaths.vrpath"
+    write_utf16 "$registry" LE '{ "runtime": [ "C:\\windows" ] }'
+    OPENVR_API_DEBUG=1 run "$TOOL"
+    expect_status 1
+    expect_in_stderr "openvr_api: the registry file is encoded in UTF-16 (little endian), but it must be UTF-8: Windows PowerShell 5.1's Out-File and > write UTF-16, PowerShell 7's write UTF-8; in either, (Get-Content -Encoding Unicode -LiteralPath '$powershell_registry') | Set-Content -Encoding UTF8 -LiteralPath '$powershell_registry' saves it again as UTF-8"$'\r'
+    quotes_folder="$WINEPREFIX/drive_c/VR data/it's ‘quoted’"
+    write_utf16 "$quotes_folder/openvr/openvrpaths.vrpath" BE '{ "runtime": [ "C:\\windows" ] }'
+    # Wine sets LOCALAPPDATA itself, and cmd reads a batch file in a code page: the folder comes in
+    # a variable that Wine passes on.
+    QUOTES_FOLDER="C:\\VR data\\it's ‘quoted’" OPENVR_API_DEBUG=1 \
+      run_in_cmd 'set LOCALAPPDATA=%QUOTES_FOLDER%' "\"$(windows_path "$TOOL")\""
+    rm -rf "$WINEPREFIX/drive_c/VR data"
+    expect_status 1
+    expect_in_stderr "in PowerShell, 5.1 or 7, (Get-Content -Encoding BigEndianUnicode -LiteralPath 'C:\\VR data\\it''s ‘‘quoted’’\\openvr\\openvrpaths.vrpath') | Set-Content"
     rm -rf "$registry"
+    # The runtime's bin folder, or a platform folder in it, in any letter case, is used, with a
+    # word on the folder that holds bin. used_bin_folder <below the runtime> <what it may be>
+    used_bin_folder() {
+      write_registry "$runtime_windows$1"
+      OPENVR_API_DEBUG=1 run "$TOOL"
+      expect_status 0
+      expect_stdout "$runtime_windows$1"$'\r\n'
+      expect_in_stderr "openvr_api: if \"$(quoted "$runtime_windows$1")\" is $2 too deep: a runtime registers its own folder, the one that holds bin, \"$(quoted "$runtime_windows")\""$'\r'
+    }
+    mkdir -p "$runtime_unix/Bin/Win64"
+    used_bin_folder '\Bin\Win64\' "a platform folder in the runtime's bin folder, it is two levels"
+    used_bin_folder '\BIN' "the runtime's bin folder, it is one level"
+    # A drive that ignores letter case finds a path that differs only in it: no word on it.
+    write_registry "${runtime_windows/VR Runtimes/vr runtimes}"
+    OPENVR_API_DEBUG=1 run "$TOOL"
+    expect_status 0
+    expect_stdout "${runtime_windows/VR Runtimes/vr runtimes}"$'\r\n'
+    expect_not_in_stderr "letter case"
+    rm -rf "$registry" "$runtime_unix/Bin"
     ;;
   local-app-data-variable)
     # LOCALAPPDATA as a batch file sets it: cmd's set keeps quotes, and a folder may end with a

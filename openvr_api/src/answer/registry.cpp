@@ -158,24 +158,24 @@ class RegistryReader {
 };
 
 // UTF-16 and UTF-32 by their byte-order mark, else by the zero bytes that such an encoding
-// gives the first characters of a JSON text, which are ASCII.
-std::string_view OtherUnicodeEncoding(std::string_view text) {
+// gives the first characters of a JSON text, which are ASCII; nullopt for neither.
+std::optional<OtherEncoding> OtherUnicodeEncoding(std::string_view text) {
   using namespace std::string_view_literals;
   if (text.starts_with("\xff\xfe\0\0"sv) ||
       (text.size() >= 4 && text[0] != '\0' && text.substr(1, 3) == "\0\0\0"sv)) {
-    return "UTF-32 (little endian)";
+    return OtherEncoding::kUtf32LittleEndian;
   }
   if (text.starts_with("\0\0\xfe\xff"sv) ||
       (text.size() >= 4 && text.substr(0, 3) == "\0\0\0"sv && text[3] != '\0')) {
-    return "UTF-32 (big endian)";
+    return OtherEncoding::kUtf32BigEndian;
   }
   if (text.starts_with("\xff\xfe"sv) || (text.size() >= 2 && text[0] != '\0' && text[1] == '\0')) {
-    return "UTF-16 (little endian)";
+    return OtherEncoding::kUtf16LittleEndian;
   }
   if (text.starts_with("\xfe\xff"sv) || (text.size() >= 2 && text[0] == '\0' && text[1] != '\0')) {
-    return "UTF-16 (big endian)";
+    return OtherEncoding::kUtf16BigEndian;
   }
-  return "";
+  return std::nullopt;
 }
 
 // The registry's folder inside the configuration folder, and its name.
@@ -214,8 +214,8 @@ RegistryText ParseRegistry(std::string_view text) {
   if (text.empty()) {
     return {.problem = RegistryProblem::kEmpty};
   }
-  if (const std::string_view encoding = OtherUnicodeEncoding(text); !encoding.empty()) {
-    return {.problem = RegistryProblem::kOtherEncoding, .encoding = encoding};
+  if (const std::optional<OtherEncoding> encoding = OtherUnicodeEncoding(text)) {
+    return {.problem = RegistryProblem::kOtherEncoding, .encoding = *encoding};
   }
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     return {.problem = RegistryProblem::kNulByte, .position = nul};

@@ -26,6 +26,14 @@ std::optional<std::string> ConfigFolderOf(std::string_view registry_path);
 // The folder that holds the registry file at registry_path.
 std::string RegistryFolder(std::string_view registry_path);
 
+// A Unicode encoding other than UTF-8, which the registry may be saved in.
+enum class OtherEncoding {
+  kUtf16LittleEndian,
+  kUtf16BigEndian,
+  kUtf32LittleEndian,
+  kUtf32BigEndian
+};
+
 // What a JSON value is.
 enum class JsonKind { kNull, kBoolean, kNumber, kString, kArray, kObject };
 
@@ -64,7 +72,7 @@ struct RegistryText {
   std::vector<RuntimeEntry> entries{};
   std::size_t entry_count = 0;
 
-  std::string_view encoding{};              // kOtherEncoding: "UTF-16 (little endian)", ...
+  OtherEncoding encoding{};                 // kOtherEncoding
   std::size_t position = 0;                 // kNulByte: its offset; kNotJson: bytes the parser read
   std::string parser_message{};             // kNotJson
   JsonKind top = JsonKind::kNull;           // kNotAnObject

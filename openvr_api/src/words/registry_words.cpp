@@ -1,6 +1,7 @@
 #include "words/registry_words.h"
 
 #include "trace/text.h"
+#include "words/encoding_words.h"
 #include "words/json_error_words.h"
 
 namespace openvr_api {
@@ -62,12 +63,14 @@ std::string_view JsonKindInWords(JsonKind kind) {
   return "an object";
 }
 
-std::string RegistryProblemInWords(const RegistryText& registry, std::string_view text) {
+std::string RegistryProblemInWords(const RegistryText& registry, std::string_view text,
+                                   const std::string& registry_path) {
   switch (registry.problem) {
     case RegistryProblem::kEmpty:
       return "the registry file is empty: register the runtime again, or delete the file";
     case RegistryProblem::kOtherEncoding:
-      return Words("the registry file is encoded in ", registry.encoding, ", but it must be UTF-8");
+      return Words("the registry file is encoded in ", EncodingInWords(registry.encoding),
+                   ", but it must be UTF-8: ", SaveAsUtf8InWords(registry.encoding, registry_path));
     case RegistryProblem::kNulByte:
       return Words("the registry file is not valid JSON: ",
                    NulByteInWords(text, registry.position));

@@ -15,9 +15,10 @@ std::string FirstRuntimeInWords(const std::string& runtime);
 // "a string", "an array", ...
 std::string_view JsonKindInWords(JsonKind kind);
 
-// Why the registry, whose text is text, names no runtime, as a line of the trace: "the registry
-// file is empty: ...". Only for a problem other than kNone.
-std::string RegistryProblemInWords(const RegistryText& registry, std::string_view text);
+// Why the registry at registry_path, whose text is text, names no runtime, as a line of the trace:
+// "the registry file is empty: ...". Only for a problem other than kNone.
+std::string RegistryProblemInWords(const RegistryText& registry, std::string_view text,
+                                   const std::string& registry_path);
 
 // The "runtime" keys that the last one overrides, and what the first of them held, as a line of
 // the trace. Only for a registry with more than one.

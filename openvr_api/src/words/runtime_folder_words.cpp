@@ -178,6 +178,41 @@ std::string OutsideTheContainer(const std::string& path) {
   return platform::IsDirectory(outside) ? outside : "";
 }
 
+// The path with the other spelling of the home folders' parent, /home for /var/home and the other
+// way round, when it names an existing folder; "" otherwise. Image-based systems make /home a link
+// to /var/home, and inside some sandboxes only one of the two exists.
+std::string UnderTheOtherHome(const std::string& path) {
+  constexpr std::string_view kHome = "/home/";
+  constexpr std::string_view kVarHome = "/var/home/";
+  const bool home = path.starts_with(kHome);
+  if (!home && !path.starts_with(kVarHome)) {
+    return "";
+  }
+  const std::string other = Words(home ? kVarHome : kHome,
+                                  std::string_view(path).substr((home ? kHome : kVarHome).size()));
+  return platform::IsDirectory(other) ? other : "";
+}
+
+// The last name in a path that does not end with a separator.
+std::string_view LastNameOf(std::string_view path) {
+  std::size_t begin = path.size();
+  while (begin > 0 && !platform::IsPathSeparator(path[begin - 1])) {
+    --begin;
+  }
+  return path.substr(begin);
+}
+
+// A name in folder that differs from name only in the letter case of ASCII letters, as in a path
+// to a folder copied from Windows; "" when there is none.
+std::string NameInOtherCase(const std::string& folder, std::string_view name) {
+  for (std::string& found : platform::FolderNames(folder)) {
+    if (found != name && SameButForCase(found, name)) {
+      return std::move(found);
+    }
+  }
+  return "";
+}
+
 // The system's words for an error met on the way to path, and, when the system can tell, the
 // first folder on the way that this user may not search.
 std::string ErrorOnTheWayInWords(const std::string& path, platform::SystemError error) {
@@ -228,6 +263,28 @@ std::string NotFound(const std::string& path, const platform::PathType& found, P
   }
   if (source == PathSource::kLaterEntry) {
     return missing;
+  }
+  if (const std::string other = platform::kWindows ? "" : UnderTheOtherHome(path); !other.empty()) {
+    return Words(missing, "; the same path below ",
+                 other.starts_with("/var/") ? "/var/home" : "/home", ", ", Quoted{other},
+                 ", exists: where /home is a link to /var/home, as on image-based systems, both "
+                 "name the same folders, but here only that one exists: ",
+                 source == PathSource::kRegistry
+                     ? "register that path, or name it with VR_OVERRIDE=<folder>"
+                     : "set VR_OVERRIDE to that path");
+  }
+  // Windows' drives take a name in other letter case for the same one.
+  if (const std::string other_case =
+          platform::kWindows || parts.existing.empty() || parts.missing.empty()
+              ? ""
+              : NameInOtherCase(parts.existing, LastNameOf(parts.missing));
+      !other_case.empty()) {
+    return Words(missing, "; ", Quoted{platform::PathBelow(parts.existing, Words("/", other_case))},
+                 " exists, whose name differs only in letter case, which Linux tells apart: ",
+                 source == PathSource::kRegistry
+                     ? Words("rename it ", Quoted{LastNameOf(parts.missing)},
+                             ", or correct the letter case in the registry")
+                     : "correct the letter case in VR_OVERRIDE");
   }
   if (!parts.missing.empty() &&
       (platform::kWindows ? parts.existing.empty() : DriveNotMounted(parts.existing))) {

@@ -21,7 +21,9 @@ enum class PathSource { kOverride, kRegistry, kLaterEntry };
 // Why path was refused, in words that follow the quoted path on the trace ("is not an absolute
 // path, so it is refused: ..."): the likely mistake, when the path shows one (a ~ or a variable
 // that nothing expanded, quotes kept around it, a Windows path on Linux, spaces at its ends,
-// single backslashes in JSON), and what mends it. A hint may look at the file system.
+// single backslashes in JSON), and what mends it. For a path that does not exist, where it gives
+// out, and, but for later entries, the same path below the other of /home and /var/home, or its
+// first missing part in other letter case. A hint may look at the file system.
 std::string RuntimeFolderRefusalInWords(const std::string& path,
                                         const RuntimeFolderRefusal& refusal, PathSource source);
 
