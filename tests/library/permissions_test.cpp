@@ -832,15 +832,15 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             UserNamespace::kNone,
             true},
-        // su -m, and su without -, keep the user's HOME and say nothing of the user.
+        // su -m keeps the user's HOME and says nothing of the user (su without - sets the
+        // target user's HOME).
         PermissionCase{"RootWithTheHomeFolderOfAnotherUser",
                        [](Layout&) {},
                        std::nullopt,
                        {kNotTrusted + "it is owned by user {user}, not by this user (0) or root: "
                                       "this process runs as root with the home folder of user "
-                                      "{user}, as su -m and su without - leave it: run the "
-                                      "program as that user, or name the runtime with "
-                                      "VR_OVERRIDE=<folder>\n"},
+                                      "{user}, as su -m leaves it: run the program as that user, "
+                                      "or name the runtime with VR_OVERRIDE=<folder>\n"},
                        {"chown"},
                        true}),
     CaseName());

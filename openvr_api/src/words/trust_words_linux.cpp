@@ -110,8 +110,8 @@ std::string RemedyInWords(const Exposure& exposure) {
   }
   if (owner && exposure.hint == Exposure::OwnerHint::kHomeOfOwner) {
     return Words("this process runs as root with the home folder of user ", exposure.who.id,
-                 ", as su -m and su without - leave it: run the program as that user, or name "
-                 "the runtime with VR_OVERRIDE=<folder>");
+                 ", as su -m leaves it: run the program as that user, or name the runtime with "
+                 "VR_OVERRIDE=<folder>");
   }
   if (exposure.mounted && owner) {
     return Words("on this ", *exposure.mounted,
