@@ -200,9 +200,10 @@ std::string ReachableCopyOfTheProgram(const std::filesystem::path& folder,
                                       const std::filesystem::path& program) {
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(OPENVR_API_LIBRARY_FILE,
-                             folder / std::filesystem::path(OPENVR_API_LIBRARY_FILE).filename());
+                             folder / std::filesystem::path(OPENVR_API_LIBRARY_FILE).filename(),
+                             std::filesystem::copy_options::skip_existing);
   const std::filesystem::path copy = folder / program.filename();
-  std::filesystem::copy_file(program, copy);
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::skip_existing);
   return copy.string();
 }
 
@@ -255,11 +256,14 @@ void WrapperOrSkip(const Layout& layout, const PermissionCase& the_case,
 }
 
 // Runs a copy of program that every user can reach, started by wrapper, with the layout's
-// environment.
+// environment, which turns the trace on unless traced is false.
 ProcessResult RunInLayout(const Layout& layout, const std::filesystem::path& program,
-                          const std::vector<std::string>& wrapper) {
+                          const std::vector<std::string>& wrapper, bool traced = true) {
   std::map<std::string, std::string> environment = layout.environment();
   environment["LD_LIBRARY_PATH"] = (layout.root() / "bin").string();
+  if (!traced) {
+    environment.erase("OPENVR_API_DEBUG");
+  }
   return RunProcess(ReachableCopyOfTheProgram(layout.root() / "bin", program),
                     {.wrapper = wrapper,
                      .emulator = ReachableEmulator(layout.root() / "bin"),
@@ -294,6 +298,10 @@ TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
   for (const std::string& words : the_case.absent) {
     ExpectLacks(result.standard_error, words);
   }
+  // What the trace looks up for its words (names in the databases, say) changes no answer.
+  const ProcessResult untraced = RunInLayout(layout, PRINT_RUNTIME_PATH, wrapper, false);
+  EXPECT_EQ(untraced.exit_status, result.exit_status) << untraced.standard_error;
+  EXPECT_EQ(untraced.standard_output, result.standard_output);
 }
 
 // Sets an ACL entry, or skips the case where the file system keeps none.
