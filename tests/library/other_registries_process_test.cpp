@@ -2,7 +2,8 @@
 // (a root of its own, /usr read-only, /.flatpak-info, and the user's registry folder bound onto
 // the sandbox's own where the application may see it); root started through sudo by a user of
 // a password database that only the sandbox sees, and so through pkexec and doas; and, with the
-// trace off, no look at any of them, as strace shows.
+// trace off, no look at any of them, nor at the databases for the names of those who may change
+// the registry, as strace shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "emulator.h"
@@ -295,6 +298,25 @@ TEST_F(OtherRegistriesProcessTest, TraceOffLooksAtNoOtherRegistry) {
   ExpectLookedAtOnlyWhenTraced(
       root() + "/bare.log", {{"HOME", root() + "/bare"}, {"XDG_CONFIG_HOME", root() + "/nothing"}},
       1, {"readlinkat(AT_FDCWD, \"" + root() + "/nothing/openvr/", root() + "/nothing\""});
+}
+
+// The trace names the user and the group that access ACL entries let change the registry and its
+// folder: with it off, neither database is read for their names (the rule itself needs neither
+// for such entries).
+TEST_F(OtherRegistriesProcessTest, TraceOffLooksUpNoName) {
+  SKIP_WITHOUT_STRACE();
+  const std::string folder = home() + "/.config/openvr";
+  for (const auto& [path, entry] :
+       {std::pair{folder + "/openvrpaths.vrpath", "u:4242:rw"}, std::pair{folder, "g:4242:rwx"}}) {
+    if (RunProcess("setfacl",
+                   {.arguments = {"-m", entry, path}, .emulator = std::vector<std::string>{}})
+            .exit_status != 0) {
+      GTEST_SKIP() << "setfacl cannot set an ACL here (not installed, or no ACLs on this file "
+                      "system)";
+    }
+  }
+  ExpectLookedAtOnlyWhenTraced(root() + "/names.log", {{"HOME", home()}}, 1,
+                               {"/etc/passwd", "/etc/group"});
 }
 
 // A runtime in a Flatpak application's version that an update removed, a registry that names a

@@ -53,6 +53,8 @@ void PrintTo(const PermissionCase& row, std::ostream* out) { PrintCaseName(row, 
 // A home folder, "{home}", with its configuration folder "{config}", the registry's folder
 // "{openvr}" and the registry "{registry}" naming "{runtime}", all in "{root}"; "{user}" owns
 // them and runs the program, "{other}" is another user, "{group}" a group that is neither's ID.
+// "{user:other}", "{group:other}", "{group:100}" and "{user:65534}" are those users and groups as
+// the trace names them: by the name that the databases the program sees give them, if any.
 class Layout {
  public:
   Layout() : user_(::geteuid() == 0 ? kTestUser : ::geteuid()) {
@@ -158,6 +160,33 @@ class Layout {
     return true;
   }
 
+  // "user "name" (id)" or "group "name" (id)", as the databases that the program sees name that
+  // user or group (the layout's own, or the system's); "user id" where they name none.
+  std::string PartyNamed(const std::string& kind, unsigned long id) const {
+    std::optional<std::string> name;
+    if (own_databases_) {
+      std::ifstream database(root() / (kind == "user" ? "passwd" : "group"));
+      for (std::string line; !name && std::getline(database, line);) {
+        std::istringstream fields(line);  // name:password:ID:...
+        std::string entry;
+        std::string password;
+        std::string entry_id;
+        if (std::getline(fields, entry, ':') && std::getline(fields, password, ':') &&
+            std::getline(fields, entry_id, ':') && entry_id == std::to_string(id)) {
+          name = entry;
+        }
+      }
+    } else if (kind == "user") {
+      if (const passwd* const user = ::getpwuid(static_cast<uid_t>(id))) {
+        name = user->pw_name;
+      }
+    } else if (const struct group* const entry = ::getgrgid(static_cast<gid_t>(id))) {
+      name = entry->gr_name;
+    }
+    return name && !name->empty() ? kind + " \"" + *name + "\" (" + std::to_string(id) + ")"
+                                  : kind + " " + std::to_string(id);
+  }
+
   // Replaces the names in braces above by their values.
   std::string Expand(std::string text) const {
     return ReplacePlaceholders(std::move(text), {{"{root}", root().string()},
@@ -168,7 +197,11 @@ class Layout {
                                                  {"{runtime}", runtime()},
                                                  {"{user}", std::to_string(user())},
                                                  {"{other}", std::to_string(other())},
-                                                 {"{group}", std::to_string(group())}});
+                                                 {"{group}", std::to_string(group())},
+                                                 {"{user:other}", PartyNamed("user", other())},
+                                                 {"{group:other}", PartyNamed("group", other())},
+                                                 {"{group:100}", PartyNamed("group", 100)},
+                                                 {"{user:65534}", PartyNamed("user", 65534)}});
   }
 
  private:
@@ -200,9 +233,10 @@ std::string ReachableCopyOfTheProgram(const std::filesystem::path& folder,
                                       const std::filesystem::path& program) {
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(OPENVR_API_LIBRARY_FILE,
-                             folder / std::filesystem::path(OPENVR_API_LIBRARY_FILE).filename());
+                             folder / std::filesystem::path(OPENVR_API_LIBRARY_FILE).filename(),
+                             std::filesystem::copy_options::skip_existing);
   const std::filesystem::path copy = folder / program.filename();
-  std::filesystem::copy_file(program, copy);
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::skip_existing);
   return copy.string();
 }
 
@@ -255,11 +289,14 @@ void WrapperOrSkip(const Layout& layout, const PermissionCase& the_case,
 }
 
 // Runs a copy of program that every user can reach, started by wrapper, with the layout's
-// environment.
+// environment, which turns the trace on unless traced is false.
 ProcessResult RunInLayout(const Layout& layout, const std::filesystem::path& program,
-                          const std::vector<std::string>& wrapper) {
+                          const std::vector<std::string>& wrapper, bool traced = true) {
   std::map<std::string, std::string> environment = layout.environment();
   environment["LD_LIBRARY_PATH"] = (layout.root() / "bin").string();
+  if (!traced) {
+    environment.erase("OPENVR_API_DEBUG");
+  }
   return RunProcess(ReachableCopyOfTheProgram(layout.root() / "bin", program),
                     {.wrapper = wrapper,
                      .emulator = ReachableEmulator(layout.root() / "bin"),
@@ -292,8 +329,12 @@ TEST_P(PermissionsTest, DecideWhatIsReadAndTheTraceSaysWhy) {
     ExpectContains(result.standard_error, layout.Expand(part));
   }
   for (const std::string& words : the_case.absent) {
-    ExpectLacks(result.standard_error, words);
+    ExpectLacks(result.standard_error, layout.Expand(words));
   }
+  // What the trace looks up for its words (names in the databases, say) changes no answer.
+  const ProcessResult untraced = RunInLayout(layout, PRINT_RUNTIME_PATH, wrapper, false);
+  EXPECT_EQ(untraced.exit_status, result.exit_status) << untraced.standard_error;
+  EXPECT_EQ(untraced.standard_output, result.standard_output);
 }
 
 // Sets an ACL entry, or skips the case where the file system keeps none.
@@ -421,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "{runtime}",
                        {"runtime found"},
-                       {"group 100"},
+                       {"may be changed by group"},
                        false,
                        true},
         PermissionCase{"AboveTheHomeFolderNotLookedAt",
@@ -440,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"AclLetsAnotherUserWrite",
                        [](Layout& l) { AclOrSkip(l, l.registry(), "u:{other}:rw"); },
                        std::nullopt,
-                       {kNotTrusted + "it has an access ACL that lets user {other} change it: "
+                       {kNotTrusted + "it has an access ACL that lets {user:other} change it: "
                                       "setfacl -b \"{registry}\" mends that\n"}},
         PermissionCase{"AclLetsAnotherUserRead",
                        [](Layout& l) { AclOrSkip(l, l.registry(), "u:{other}:r"); },
@@ -450,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](Layout& l) { AclOrSkip(l, l.openvr(), "g:{other}:rwx"); },
                        std::nullopt,
                        {kNotTrusted + "the folder \"{openvr}\" on its path has an access ACL that "
-                                      "lets group {other} change it: setfacl -b \"{openvr}\""}},
+                                      "lets {group:other} change it: setfacl -b \"{openvr}\""}},
         PermissionCase{"AclMaskTakesWriteAway",
                        [](Layout& l) { AclOrSkip(l, l.registry(), "u:{other}:rw,m::r"); },
                        "{runtime}",
@@ -461,6 +502,24 @@ INSTANTIATE_TEST_SUITE_P(
                        {kNotTrusted + "it is owned by user {other}, not by this user ({user}) or "
                                       "root: run the program as its owner, or, if it is this "
                                       "user's, chown {user} \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        // The password database names the owner: by name, with the ID beside it; chown keeps the
+        // ID, which it takes whatever the databases hold.
+        PermissionCase{"FileOfAnotherUserWithAName",
+                       [](Layout& l) {
+                         l.Databases(
+                             "vr-test:x:{user}:{user}:test user:{home}:/bin/sh\n"
+                             "somebody-else:x:{other}:{other}::/nonexistent:/bin/sh",
+                             "vr-test:x:{user}:");
+                         l.Chown(l.registry(), l.other());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user \"somebody-else\" ({other}), not by "
+                                      "this user ({user}) or root: run the program as its owner, "
+                                      "or, if it is this user's, chown {user} \"{registry}\" "
+                                      "mends that\n"},
                        {},
                        false,
                        true},
@@ -566,15 +625,29 @@ INSTANTIATE_TEST_SUITE_P(
             "SharedGroupMayWrite",
             [](Layout& l) { l.GroupMayWriteAll(100); },
             std::nullopt,
-            {kNotTrusted + "it may be changed by group 100 (mode 0664), which is not the "
+            {kNotTrusted + "it may be changed by {group:100} (mode 0664), which is not the "
                            "private group of its owner: chmod g-w \"{registry}\" mends "
                            "that\n",
-             kNotTrusted + "the folder \"{home}\" on its path may be changed by group "
-                           "100 (mode 0775), which is not the private group of its "
+             kNotTrusted + "the folder \"{home}\" on its path may be changed by "
+                           "{group:100} (mode 0775), which is not the private group of its "
                            "owner: chmod g-w \"{home}\" mends that\n"},
             {},
             false,
             true},
+        // The group database names the group, as ls -l does.
+        PermissionCase{"SharedGroupWithANameMayWrite",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:\nvr-shared:x:{group}:vr-test,somebody");
+                         l.GroupMayWriteAll(l.group());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-shared\" ({group}) (mode "
+                                      "0664), which is not the private group of its owner: chmod "
+                                      "g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
         // The group database names the group after its only member, whose primary group it is.
         PermissionCase{"PrivateGroupOfAnotherIdMayWrite",
                        [](Layout& l) {
@@ -594,9 +667,9 @@ INSTANTIATE_TEST_SUITE_P(
                          l.GroupMayWriteAll(l.group());
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {group} (mode 0664), to which "
-                                      "user \"somebody-else\" belongs besides its owner: chmod "
-                                      "g-w \"{registry}\" mends that\n"},
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({group}) (mode "
+                                      "0664), to which user \"somebody-else\" belongs besides "
+                                      "its owner: chmod g-w \"{registry}\" mends that\n"},
                        {},
                        false,
                        true},
@@ -611,9 +684,9 @@ INSTANTIATE_TEST_SUITE_P(
                          l.GroupMayWriteAll(l.user());
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {user} (mode 0664), to which "
-                                      "user \"somebody-else\" belongs besides its owner: chmod "
-                                      "g-w \"{registry}\" mends that\n"},
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), to which user \"somebody-else\" belongs besides "
+                                      "its owner: chmod g-w \"{registry}\" mends that\n"},
                        {},
                        false,
                        true},
@@ -626,9 +699,9 @@ INSTANTIATE_TEST_SUITE_P(
                          l.GroupMayWriteAll(l.user());
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {user} (mode 0664), which is "
-                                      "also the primary group of user \"somebody-else\": chmod "
-                                      "g-w \"{registry}\" mends that\n"},
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), which is also the primary group of user "
+                                      "\"somebody-else\": chmod g-w \"{registry}\" mends that\n"},
                        {},
                        false,
                        true},
@@ -641,9 +714,9 @@ INSTANTIATE_TEST_SUITE_P(
                          l.GroupMayWriteAll(l.user());
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {user} (mode 0664), which is "
-                                      "also the primary group of user \"somebody-else\": chmod "
-                                      "g-w \"{registry}\" mends that\n"},
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), which is also the primary group of user "
+                                      "\"somebody-else\": chmod g-w \"{registry}\" mends that\n"},
                        {},
                        false,
                        true},
@@ -655,9 +728,9 @@ INSTANTIATE_TEST_SUITE_P(
                          l.GroupMayWriteAll(l.user());
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {user} (mode 0664), to which "
-                                      "user \"somebody-else\" belongs besides its owner: chmod "
-                                      "g-w \"{registry}\" mends that\n"},
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), to which user \"somebody-else\" belongs besides "
+                                      "its owner: chmod g-w \"{registry}\" mends that\n"},
                        {},
                        false,
                        true},
@@ -669,8 +742,9 @@ INSTANTIATE_TEST_SUITE_P(
                          l.GroupMayWriteAll(l.user());
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {user} (mode 0664), to which "
-                                      "user \"member-1\" belongs besides its owner"},
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), to which user \"member-1\" belongs besides its "
+                                      "owner"},
                        {},
                        false,
                        true},
@@ -697,10 +771,11 @@ INSTANTIATE_TEST_SUITE_P(
                          l.Chmod((l.root() / "passwd").string(), 0);
                        },
                        std::nullopt,
-                       {kNotTrusted + "it may be changed by group {user} (mode 0664), and whether "
-                                      "that is its owner's private group is unknown, as "
-                                      "/etc/passwd could not be read (Permission denied): name "
-                                      "the runtime with VR_OVERRIDE=<folder> meanwhile\n"},
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), and whether that is its owner's private group is "
+                                      "unknown, as /etc/passwd could not be read (Permission "
+                                      "denied): name the runtime with VR_OVERRIDE=<folder> "
+                                      "meanwhile\n"},
                        {},
                        false,
                        true},
@@ -732,14 +807,14 @@ INSTANTIATE_TEST_SUITE_P(
               }
             },
             std::nullopt,
-            {kNotTrusted + "it may be changed by group 100 (mode 0664), which is not the "
+            {kNotTrusted + "it may be changed by {group:100} (mode 0664), which is not the "
                            "private group of its owner: chmod g-w \"{registry}\"",
              kNotTrusted + "the folder \"{openvr}\" on its path may be changed by "
-                           "group 100",
+                           "{group:100}",
              kNotTrusted + "the folder \"{config}\" on its path may be changed by "
-                           "group 100",
+                           "{group:100}",
              kNotTrusted + "the folder \"{home}\" on its path may be changed by "
-                           "group 100"},
+                           "{group:100}"},
             {},
             false,
             true},
@@ -832,14 +907,27 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             UserNamespace::kNone,
             true},
-        // su -m, and su without -, keep the user's HOME and say nothing of the user.
+        // su -m keeps the user's HOME and says nothing of the user (su without - sets the
+        // target user's HOME).
         PermissionCase{"RootWithTheHomeFolderOfAnotherUser",
                        [](Layout&) {},
                        std::nullopt,
                        {kNotTrusted + "it is owned by user {user}, not by this user (0) or root: "
                                       "this process runs as root with the home folder of user "
-                                      "{user}, as su -m and su without - leave it: run the "
-                                      "program as that user, or name the runtime with "
+                                      "{user}, as su -m leaves it: run the program as that user, "
+                                      "or name the runtime with VR_OVERRIDE=<folder>\n"},
+                       {"chown"},
+                       true},
+        PermissionCase{"RootWithTheHomeFolderOfAnotherUserWithAName",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:");
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user \"vr-test\" ({user}), not by this "
+                                      "user (0) or root: this process runs as root with the home "
+                                      "folder of user \"vr-test\" ({user}), as su -m leaves it: "
+                                      "run the program as that user, or name the runtime with "
                                       "VR_OVERRIDE=<folder>\n"},
                        {"chown"},
                        true}),
@@ -870,11 +958,11 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"FileOfAnotherUser",
                        [](Layout& l) { l.Chown(l.registry(), l.other()); },
                        std::nullopt,
-                       {kNotTrusted + "it is owned by user 65534, not by this user (0) or root; a "
-                                      "user namespace shows so root and every user it does not "
-                                      "map, so its owner may be hidden by one: run the program "
-                                      "outside the user namespace, or name the runtime with "
-                                      "VR_OVERRIDE=<folder>\n"},
+                       {kNotTrusted + "it is owned by {user:65534}, not by this user (0) or "
+                                      "root; a user namespace shows so root and every user it "
+                                      "does not map, so its owner may be hidden by one: run the "
+                                      "program outside the user namespace, or name the runtime "
+                                      "with VR_OVERRIDE=<folder>\n"},
                        {},
                        false,
                        true,
@@ -882,8 +970,8 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"RegistryFolderOfAnotherUser",
                        [](Layout& l) { l.Chown(l.openvr(), l.other()); },
                        std::nullopt,
-                       {kNotTrusted + "the folder \"{openvr}\" on its path is owned by user "
-                                      "65534, not by this user (0) or root"},
+                       {kNotTrusted + "the folder \"{openvr}\" on its path is owned by "
+                                      "{user:65534}, not by this user (0) or root"},
                        {},
                        false,
                        true,
@@ -891,8 +979,8 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"ConfigurationFolderOfAnotherUserInBubblewrap",
                        [](Layout& l) { l.Chown(l.config(), l.other()); },
                        std::nullopt,
-                       {kNotTrusted + "the folder \"{config}\" on its path is owned by user "
-                                      "65534, not by this user ({user}) or root"},
+                       {kNotTrusted + "the folder \"{config}\" on its path is owned by "
+                                      "{user:65534}, not by this user ({user}) or root"},
                        {},
                        false,
                        true,
@@ -911,7 +999,7 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt,
                        {kNotTrusted + "the file \"{root}/nix/store/0123456789abcdfg-openvrpaths/"
                                       "openvrpaths.vrpath\" that a link on its path leads to is "
-                                      "owned by user 65534"},
+                                      "owned by {user:65534}"},
                        {},
                        false,
                        true,

@@ -1,16 +1,20 @@
 // The rule on who else may change the registry, as a function of security descriptors written
 // in SDDL: Wine keeps no such descriptor on a file, but its advapi32 parses them. Entries that
 // its parser refuses (conditional and object entries) are added byte by byte. Each case is a
-// registry file and the folders above it, with what the trace must say. Prints each failure and
-// exits with 1 when there is one.
+// registry file and the folders above it, with what the trace must say, accounts named by a table
+// of the test's own; and the system's look-up of this process's own account. Prints each failure
+// and exits with 1 when there is one.
 #include <windows.h>
-// windows.h first: sddl.h depends on it.
+// windows.h first: sddl.h and security.h depend on it.
 #include <sddl.h>
+#define SECURITY_WIN32
+#include <security.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +23,9 @@
 #include "platform/windows/access_entries_windows.h"
 #include "platform/windows/file_trust_windows.h"
 #include "platform/windows/path_walk_windows.h"
+#include "platform/windows/process_token_windows.h"
 #include "platform/windows/sid_kinds_windows.h"
+#include "platform/windows/utf16_windows.h"
 #include "words/trust_words.h"
 
 namespace {
@@ -29,6 +35,8 @@ using openvr_api::platform::BroadGroupMayChangeFolder;
 using openvr_api::platform::Judgement;
 using openvr_api::platform::JudgeWalk;
 using openvr_api::platform::OwnHandle;
+using openvr_api::platform::Party;
+using openvr_api::platform::PartyName;
 using openvr_api::platform::PathWalk;
 using openvr_api::platform::SecurityDescriptor;
 using openvr_api::platform::SystemError;
@@ -52,6 +60,24 @@ UniqueLocal ParsedSid(const std::wstring& text) {
 
 const std::wstring kUser = L"S-1-5-21-1-2-3-1001";
 const std::wstring kOtherUser = L"S-1-5-21-1-2-3-1002";
+
+// Accounts and groups that the cases' look-up names, where the rule has no name of its own.
+const std::wstring kNamedAccount = L"S-1-5-21-1-2-3-1003";
+const std::wstring kNamedGroup = L"S-1-5-21-1-2-3-1106";
+const std::wstring kNamedBuiltInGroup = L"S-1-5-32-573";
+
+// The cases' look-up of names, in the system's place, whose answers differ between machines and
+// Wine. Wine names a domain's Users group "None", which the rule's own name wins over.
+std::optional<PartyName> NamesOfTheTable(const Party& party) {
+  static const std::map<std::string, PartyName> kNames{
+      {"S-1-5-21-1-2-3-1003", {R"(EXAMPLE\alice)", PartyName::Kind::kAccount}},
+      {"S-1-5-21-1-2-3-1106", {R"(EXAMPLE\VR Team)", PartyName::Kind::kGroup}},
+      {"S-1-5-32-573", {R"(BUILTIN\Event Log Readers)", PartyName::Kind::kGroup}},
+      {"S-1-5-21-7-8-9-513", {R"(EXAMPLE\None)", PartyName::Kind::kGroup}},
+  };
+  const auto named = kNames.find(party.sid);
+  return named == kNames.end() ? std::nullopt : std::optional(named->second);
+}
 
 // As Windows makes them: a profile folder of its user's, SYSTEM's and Administrators' alone,
 // and what a folder and a file in it inherit.
@@ -361,6 +387,44 @@ std::vector<Case> GroupCases() {
                        "own allows") +
            kReadAllTheSame + "icacls " + kFile + " /remove:g *S-1-5-21-1-2-3-1105 mends that"});
   return cases;
+}
+
+// Accounts and groups that a look-up names, beside their SIDs, which the icacls commands keep.
+std::vector<Case> NamedCases() {
+  return {
+      {"a registry owned by another account that the look-up names",
+       InProfile({.file = L"O:" + kNamedAccount + L"D:" + kInheritedFileEntries}), kProfileChecked,
+       "",
+       R"(the registry file is owned by the account "EXAMPLE\\alice" (S-1-5-21-1-2-3-1003))" +
+           kReadAllTheSame + "icacls " + kFile + " /setowner *S-1-5-21-1-2-3-1001 mends that"},
+      {"another account that the look-up names a group",
+       InProfile(
+           {.file = L"O:" + kUser + L"D:(A;;FW;;;" + kNamedGroup + L")" + kInheritedFileEntries}),
+       kProfileChecked, "",
+       R"(the registry file may be changed by the group "EXAMPLE\\VR Team" (S-1-5-21-1-2-3-1106) )"
+       R"((write, append), which an entry of its own allows)" +
+           kReadAllTheSame + "icacls " + kFile + " /remove:g *S-1-5-21-1-2-3-1106 mends that"},
+      {"a built-in group that the look-up names",
+       InProfile({.file = L"O:" + kUser + L"D:(A;;FW;;;" + kNamedBuiltInGroup + L")" +
+                          kInheritedFileEntries}),
+       kProfileChecked,
+       R"(it may be changed by the built-in group "BUILTIN\\Event Log Readers" )"
+       R"((S-1-5-32-573) (write, append), which an entry of its own allows: icacls )" +
+           kFile + " /remove:g *S-1-5-32-573 mends that",
+       ""},
+      {"a named account's registry in a folder where a named group may add files",
+       InProfile({.file = L"O:" + kNamedAccount + L"D:" + kInheritedFileEntries,
+                  .openvr = L"O:" + kUser + L"D:AI(A;;0x2;;;" + kNamedBuiltInGroup + L")" +
+                            kInheritedFolderEntries}),
+       kProfileChecked,
+       R"(it is owned by the account "EXAMPLE\\alice" (S-1-5-21-1-2-3-1003) in the folder )" +
+           kOpenvr +
+           R"(, where the built-in group "BUILTIN\\Event Log Readers" (S-1-5-32-573) may )"
+           R"(add files (which an entry of its own allows), so anybody could have put it there: )"
+           R"(if it is yours, icacls )" +
+           kFile + " /setowner *S-1-5-21-1-2-3-1001 mends that",
+       ""},
+  };
 }
 
 // Conditional and object entries, which Wine's SDDL parser refuses.
@@ -731,7 +795,7 @@ bool Expect(const std::string& name, const char* what, const std::string& expect
 std::string RefusalsInWords(const Judgement& judgement) {
   std::string words;
   for (const openvr_api::platform::Exposure& refusal : judgement.refusals) {
-    words += (words.empty() ? "" : "\n") + openvr_api::ExposureInWords(refusal);
+    words += (words.empty() ? "" : "\n") + openvr_api::ExposureInWords(refusal, NamesOfTheTable);
   }
   return words;
 }
@@ -774,7 +838,7 @@ bool Passes(const Case& test, PSID user) {
       JudgeWalk(walk, Accounts{.user = user, .token_groups = groups}, SystemError{});
   const bool distrust = Expect(test.name, "distrust", test.distrust, RefusalsInWords(trust));
   return Expect(test.name, "warning", test.warning,
-                trust.warning ? openvr_api::WarningInWords(*trust.warning) : "") &&
+                trust.warning ? openvr_api::WarningInWords(*trust.warning, NamesOfTheTable) : "") &&
          distrust;
 }
 
@@ -796,14 +860,54 @@ bool RefusedWithoutTheUser() {
                 RefusalsInWords(trust));
 }
 
+// The system's look-up names this process's own account (taken here for another's) as
+// GetUserNameExW does, "DOMAIN\user", with its SID beside the name.
+bool OwnAccountNamed() {
+  openvr_api::platform::SystemError error{};
+  const std::optional<openvr_api::platform::ProcessToken> token =
+      openvr_api::platform::ProcessToken::Read(error);
+  std::wstring name(512, L'\0');
+  auto size = static_cast<ULONG>(name.size());
+  if (!token || !::GetUserNameExW(NameSamCompatible, name.data(), &size)) {
+    std::printf("FAIL: this process's account cannot be read: error %lu\n", ::GetLastError());
+    return false;
+  }
+  name.resize(size);
+  const PSID own = token->accounts().user;
+  const std::string sid = openvr_api::platform::SidText(own);
+  std::string quoted;
+  for (const char c : openvr_api::platform::ToUtf8(name).value_or("?")) {
+    quoted += c == '\\' ? std::string(R"(\\)") : std::string(1, c);
+  }
+  PathWalk walk{.objects = {}, .end = {.reached = true}};
+  walk.objects.push_back({.path = LR"(\\?\C:\VR\openvr\openvrpaths.vrpath)",
+                          .handle = OwnHandle(nullptr),
+                          .directory = false,
+                          .link = false,
+                          .parent = std::nullopt,
+                          .judged = true});
+  std::vector<UniqueLocal> owners;
+  const std::unique_ptr<Made> made = Descriptor(
+      {.path = "registry",
+       .sddl = L"O:" + std::wstring(sid.begin(), sid.end()) + L"D:" + kInheritedFileEntries});
+  walk.objects.back().descriptor = Borrowed(made->descriptor);
+  const Judgement trust = JudgeWalk(walk, Accounts{.user = Sid(kUser, owners)}, SystemError{});
+  return Expect("this process's own account", "warning",
+                "the registry file is owned by the account \"" + quoted + "\" (" + sid + ")" +
+                    kReadAllTheSame +
+                    R"(icacls "C:\\VR\\openvr\\openvrpaths.vrpath" /setowner *S-1-5-21-1-2-3-1001 )"
+                    R"(mends that)",
+                trust.warning ? openvr_api::WarningInWords(*trust.warning) : "");
+}
+
 }  // namespace
 
 int main() {
   std::vector<UniqueLocal> owners;
   const PSID user = Sid(kUser, owners);
   bool passed = true;
-  for (const auto& cases :
-       {Cases(), GroupCases(), EntryKindCases(), PlantedAndUnseenCases(), MalformedCases()}) {
+  for (const auto& cases : {Cases(), GroupCases(), NamedCases(), EntryKindCases(),
+                            PlantedAndUnseenCases(), MalformedCases()}) {
     for (const Case& test : cases) {
       passed = Passes(test, user) && passed;
     }
@@ -816,5 +920,6 @@ int main() {
              passed;
   }
   passed = RefusedWithoutTheUser() && passed;
+  passed = OwnAccountNamed() && passed;
   return passed ? 0 : 1;
 }

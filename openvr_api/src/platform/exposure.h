@@ -24,6 +24,15 @@ enum class PlaceOnTheWay { kRegistry, kFolder, kLinkTarget, kLink };
 
 namespace openvr_api::platform {
 
+// What the system calls a party (PartyName: a user's or group's name on Linux, from the password
+// and group databases; an account's or group's on Windows), which only the trace asks for: the
+// look-up reads those databases, or may wait for a domain controller. nullopt where none names
+// it or the look-up fails, which leaves the party's ID or SID alone on the line.
+std::optional<PartyName> NameOfParty(const Party& party);
+
+// A look-up of names such as NameOfParty, which the trust rule's words ask.
+using PartyNamer = std::optional<PartyName> (*)(const Party& party);
+
 // What a trust rule says of the objects on the registry's way (file_trust_<platform>.cpp).
 struct Judgement {
   std::vector<Exposure> refusals{};  // what lets others change them: the registry is not read

@@ -10,11 +10,11 @@
 namespace openvr_api {
 
 // Who may change the object and how, after the subject: "may be changed by any user (mode 0666)",
-// "is owned by Everyone", ...
-std::string WhoMayChangeInWords(const platform::Exposure& exposure);
+// "is owned by Everyone", ...; a user, group or account by the name that name_of gives, if any.
+std::string WhoMayChangeInWords(const platform::Exposure& exposure, platform::PartyNamer name_of);
 
 // What mends that: "chmod o-w "..." mends that", the icacls commands, or advice.
-std::string RemedyInWords(const platform::Exposure& exposure);
+std::string RemedyInWords(const platform::Exposure& exposure, platform::PartyNamer name_of);
 
 }  // namespace openvr_api
 

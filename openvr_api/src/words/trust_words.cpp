@@ -27,18 +27,22 @@ std::string Subject(const Exposure& exposure, bool warning) {
 }
 
 // A refusal's or a warning's words: who may change what, and what mends it.
-std::string InWords(const Exposure& exposure, bool warning) {
-  return Words(Subject(exposure, warning), " ", WhoMayChangeInWords(exposure),
+std::string InWords(const Exposure& exposure, bool warning, platform::PartyNamer name_of) {
+  return Words(Subject(exposure, warning), " ", WhoMayChangeInWords(exposure, name_of),
                warning ? "; the registry is read all the same, as that may be an account of the "
                          "same person: if it is not, "
                        : ": ",
-               RemedyInWords(exposure));
+               RemedyInWords(exposure, name_of));
 }
 
 }  // namespace
 
-std::string ExposureInWords(const Exposure& exposure) { return InWords(exposure, false); }
+std::string ExposureInWords(const Exposure& exposure, platform::PartyNamer name_of) {
+  return InWords(exposure, false, name_of);
+}
 
-std::string WarningInWords(const Exposure& exposure) { return InWords(exposure, true); }
+std::string WarningInWords(const Exposure& exposure, platform::PartyNamer name_of) {
+  return InWords(exposure, true, name_of);
+}
 
 }  // namespace openvr_api

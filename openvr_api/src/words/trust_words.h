@@ -10,12 +10,15 @@
 namespace openvr_api {
 
 // A refusal's line, after "the registry file is not trusted: " ("it may be changed by any user
-// (mode 0666): chmod o-w "..." mends that").
-std::string ExposureInWords(const platform::Exposure& exposure);
+// (mode 0666): chmod o-w "..." mends that"). Users, groups and accounts are named as name_of
+// names them, beside their IDs or SIDs: the system's look-up, which only the trace may make.
+std::string ExposureInWords(const platform::Exposure& exposure,
+                            platform::PartyNamer name_of = platform::NameOfParty);
 
 // A warning's whole line, for a registry read all the same ("the registry file is owned by ...;
 // the registry is read all the same, as that may be an account of the same person: ...").
-std::string WarningInWords(const platform::Exposure& exposure);
+std::string WarningInWords(const platform::Exposure& exposure,
+                           platform::PartyNamer name_of = platform::NameOfParty);
 
 }  // namespace openvr_api
 

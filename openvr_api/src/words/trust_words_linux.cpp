@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@ namespace {
 
 using platform::Exposure;
 using platform::Party;
+using platform::PartyNamer;
 using Kind = Exposure::Kind;
 
 std::string ModeInOctal(unsigned mode) {
@@ -20,22 +22,28 @@ std::string ModeInOctal(unsigned mode) {
   return digits;
 }
 
-// "any user", "user 1001", "group 100", ...
-std::string PartyInWords(const Party& party) {
+// "any user", "user "alice" (1001)", "group "users" (100)", or "group 100" where the databases
+// name no such group, ...
+std::string PartyInWords(const Party& party, PartyNamer name_of) {
   switch (party.kind) {
     case Party::Kind::kAnyUser:
       return "any user";
     case Party::Kind::kUser:
-      return Words("user ", party.id);
-    case Party::Kind::kGroup:
-      return Words("group ", party.id);
+    case Party::Kind::kGroup: {
+      const std::string_view kind = party.kind == Party::Kind::kUser ? "user " : "group ";
+      if (const std::optional<std::string> name = name_of(party)) {
+        return Words(kind, Quoted{*name}, " (", party.id, ")");
+      }
+      return Words(kind, party.id);
+    }
     case Party::Kind::kSomebody:
       break;
   }
   return "somebody";
 }
 
-// How the group that lets others in is shared, after "may be changed by group 100 (mode 0664), ".
+// How the group that lets others in is shared, after "may be changed by group "users" (100) (mode
+// 0664), ".
 std::string SharedInWords(const Exposure& exposure) {
   switch (exposure.shared) {
     case Exposure::Shared::kMember:
@@ -65,9 +73,9 @@ std::string_view UnreadInWords(Exposure::Database database) {
 
 }  // namespace
 
-std::string WhoMayChangeInWords(const Exposure& exposure) {
+std::string WhoMayChangeInWords(const Exposure& exposure, PartyNamer name_of) {
   const std::string mode = ModeInOctal(exposure.mode);
-  const std::string who = PartyInWords(exposure.who);
+  const std::string who = PartyInWords(exposure.who, name_of);
   switch (exposure.kind) {
     case Kind::kOthersMayWrite:
       return Words("may be changed by any user (mode ", mode, ")");
@@ -99,7 +107,7 @@ std::string WhoMayChangeInWords(const Exposure& exposure) {
 }
 
 // A command that the object's path follows, or advice.
-std::string RemedyInWords(const Exposure& exposure) {
+std::string RemedyInWords(const Exposure& exposure, PartyNamer name_of) {
   if (exposure.kind == Kind::kLookUpFailed) {
     return "name the runtime with VR_OVERRIDE=<folder> meanwhile";
   }
@@ -109,9 +117,10 @@ std::string RemedyInWords(const Exposure& exposure) {
            "VR_OVERRIDE=<folder>";
   }
   if (owner && exposure.hint == Exposure::OwnerHint::kHomeOfOwner) {
-    return Words("this process runs as root with the home folder of user ", exposure.who.id,
-                 ", as su -m and su without - leave it: run the program as that user, or name "
-                 "the runtime with VR_OVERRIDE=<folder>");
+    return Words("this process runs as root with the home folder of ",
+                 PartyInWords(exposure.who, name_of),
+                 ", as su -m leaves it: run the program as that user, or name the runtime with "
+                 "VR_OVERRIDE=<folder>");
   }
   if (exposure.mounted && owner) {
     return Words("on this ", *exposure.mounted,

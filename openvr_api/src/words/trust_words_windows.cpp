@@ -1,4 +1,5 @@
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,26 +14,42 @@ namespace {
 using platform::EntrySource;
 using platform::Exposure;
 using platform::Party;
+using platform::PartyName;
+using platform::PartyNamer;
 using Kind = Exposure::Kind;
 
-// "Everyone", "the built-in group S-1-5-32-583", ...
-std::string PartyInWords(const Party& party) {
-  if (!party.name.empty()) {
-    return std::string(party.name);
-  }
-  switch (party.form) {
+// What a SID without a name of the rule's own stands for, by its form; for the account or group
+// that the rule cannot tell apart, by what a look-up named.
+std::string_view FormInWords(Party::SidForm form, const std::optional<PartyName>& named) {
+  switch (form) {
     case Party::SidForm::kGroup:
-      return "the group " + party.sid;
+      return "the group ";
     case Party::SidForm::kBuiltInGroup:
-      return "the built-in group " + party.sid;
+      return "the built-in group ";
     case Party::SidForm::kDomainGroup:
-      return "the domain group " + party.sid;
+      return "the domain group ";
     case Party::SidForm::kLogonSession:
-      return "the logon session " + party.sid;
+      return "the logon session ";
     case Party::SidForm::kAccountOrGroup:
       break;
   }
-  return "the account or group " + party.sid;
+  const PartyName::Kind kind = named ? named->kind : PartyName::Kind::kOther;
+  return kind == PartyName::Kind::kAccount ? "the account "
+         : kind == PartyName::Kind::kGroup ? "the group "
+                                           : "the account or group ";
+}
+
+// "Everyone", "the built-in group S-1-5-32-583", "the account "EXAMPLE\\alice" (S-1-5-21-...)",
+// ...: the name that a look-up gives beside the SID, which the icacls commands keep using.
+std::string PartyInWords(const Party& party, PartyNamer name_of) {
+  if (!party.name.empty()) {
+    return std::string(party.name);
+  }
+  const std::optional<PartyName> named = name_of(party);
+  if (named) {
+    return Words(FormInWords(party.form, named), Quoted{named->name}, " (", party.sid, ")");
+  }
+  return Words(FormInWords(party.form, named), party.sid);
 }
 
 // "write, append, delete", ...
@@ -98,8 +115,8 @@ std::string RemoveCommands(const EntrySource& source, const Party& who) {
 
 }  // namespace
 
-std::string WhoMayChangeInWords(const Exposure& exposure) {
-  const std::string who = PartyInWords(exposure.who);
+std::string WhoMayChangeInWords(const Exposure& exposure, PartyNamer name_of) {
+  const std::string who = PartyInWords(exposure.who, name_of);
   switch (exposure.kind) {
     case Kind::kEntries:
       return Words("may be changed by ", who, " (", RightsInWords(exposure.rights), "), which ",
@@ -121,7 +138,8 @@ std::string WhoMayChangeInWords(const Exposure& exposure) {
     case Kind::kPlanted:
       return Words(
           "is owned by ", who, " in the folder ", Quoted{exposure.folder}, ", where ",
-          exposure.planting == Kind::kNoAccessList ? "anybody" : PartyInWords(exposure.planter),
+          exposure.planting == Kind::kNoAccessList ? "anybody"
+                                                   : PartyInWords(exposure.planter, name_of),
           " may add ", exposure.directory ? "folders" : "files", " (",
           exposure.planting == Kind::kEntries ? Words("which ", SourceInWords(exposure.source))
           : exposure.planting == Kind::kOwner ? std::string("as it owns that folder")
@@ -134,7 +152,7 @@ std::string WhoMayChangeInWords(const Exposure& exposure) {
 }
 
 // The icacls commands, or advice.
-std::string RemedyInWords(const Exposure& exposure) {
+std::string RemedyInWords(const Exposure& exposure, PartyNamer /*name_of*/) {
   const std::string set_owner = Icacls(exposure.path, Words("/setowner *", exposure.user.sid));
   switch (exposure.kind) {
     case Kind::kEntries:

@@ -24,6 +24,9 @@ struct Party {
   unsigned long id = 0;  // kUser, kGroup
 };
 
+// A user's or group's name in the password or group database.
+using PartyName = std::string;
+
 struct Exposure {
   using Place = PlaceOnTheWay;
   enum class Kind {

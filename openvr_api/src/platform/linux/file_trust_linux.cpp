@@ -176,7 +176,7 @@ std::optional<UntrustedOwnerWhy> UntrustedOwner(const WalkedObject& object, Trus
   if (owner == kOverflowUserId) {
     return UntrustedOwnerWhy{.hint = Exposure::OwnerHint::kUserNamespace};
   }
-  // su -m, or su without "-", keeps the user's HOME.
+  // su -m (or -p) keeps the user's HOME; su without "-" sets the target user's.
   if (context.user == 0 && !invoker.found && context.home && context.home->st_uid == owner) {
     return UntrustedOwnerWhy{.hint = Exposure::OwnerHint::kHomeOfOwner};
   }

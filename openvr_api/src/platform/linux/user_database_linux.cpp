@@ -193,6 +193,34 @@ std::optional<std::string> OtherMember(const group& entry,
   return std::nullopt;
 }
 
+// The name of the first group of /etc/group with the ID, or else what the other sources answer by
+// key, as for a user.
+LookUp<std::string> FindGroupName(gid_t group_id) {
+  std::optional<std::string> name;
+  if (const int error = ReadEachEntry<group>(kGroupFile, ::fgetgrent_r,
+                                             [&](const group& entry) {
+                                               if (entry.gr_gid == group_id) {
+                                                 name =
+                                                     entry.gr_name != nullptr ? entry.gr_name : "";
+                                               }
+                                               return name.has_value();
+                                             });
+      error != 0) {
+    return {.failure = Failure(Database::kGroupFile, error)};
+  }
+  if (name) {
+    return {.found = std::move(name)};
+  }
+  return Keyed<group, std::string>(
+      Database::kGroupServices,
+      [group_id](group* entry, char* buffer, std::size_t size, group** found) {
+        return ::getgrgid_r(group_id, entry, buffer, size, found);
+      },
+      [](const group& entry) {
+        return std::string(entry.gr_name != nullptr ? entry.gr_name : "");
+      });
+}
+
 GroupSharing Failed(LookUpFailure failure) {
   return {.shared = std::nullopt, .other = "", .failure = failure};
 }
@@ -203,6 +231,23 @@ LookUp<UserAccount> FindUser(unsigned long user_id) {
   const auto id = static_cast<uid_t>(user_id);
   return FindUserBy([id](const passwd& entry) { return entry.pw_uid == id; },
                     [id] { return KeyedUser(id); });
+}
+
+std::optional<PartyName> NameOfParty(const Party& party) {
+  std::optional<std::string> name;
+  if (party.kind == Party::Kind::kUser) {
+    LookUp<UserAccount> user = FindUser(party.id);
+    if (user.found) {
+      name = std::move(user.found->name);
+    }
+  } else if (party.kind == Party::Kind::kGroup) {
+    name = FindGroupName(static_cast<gid_t>(party.id)).found;
+  }
+  // An entry without a name names nobody.
+  if (name && name->empty()) {
+    return std::nullopt;
+  }
+  return name;
 }
 
 LookUp<InvokingUser> UserWhoStartedRoot() {

@@ -38,6 +38,8 @@ struct UserAccount {
 };
 
 // The first entry of /etc/passwd with the ID, or else what the other sources answer by key.
+// NameOfParty (platform/exposure.h) names a user so, and a group by the first entry of /etc/group
+// with its ID, or else by what the other sources answer by key.
 LookUp<UserAccount> FindUser(unsigned long user_id);
 
 // The user who started this root process through sudo (SUDO_UID), pkexec (PKEXEC_UID) or doas

@@ -20,6 +20,14 @@ struct Party {
   SidForm form = SidForm::kAccountOrGroup;  // without a name
 };
 
+// What a look-up of a SID's account calls it: "DOMAIN\name" (or the name alone, for a SID of no
+// domain), and whether that is a user's account or a group.
+struct PartyName {
+  enum class Kind { kAccount, kGroup, kOther };
+  std::string name;
+  Kind kind = Kind::kOther;
+};
+
 // Where the entries that grant a right are set: in the object's own access list, inherited from a
 // folder above (set_in, when one on the way sets it), or both; and, for an entry that only cutting
 // inheritance removes (set at a drive root, or nowhere on the way), the object where to cut it.
