@@ -842,9 +842,9 @@ bool Passes(const Case& test, PSID user) {
          distrust;
 }
 
-// A registry that the walk reached is refused when the process's user and groups could not be
-// read: nobody's rights can be told from the user's then.
-bool RefusedWithoutTheUser() {
+// A walk that reached the registry, C:\VR\openvr\openvrpaths.vrpath, with nothing on its way:
+// the rule's judgement of the file alone.
+PathWalk RegistryAlone() {
   PathWalk walk{.objects = {}, .end = {.reached = true}};
   walk.objects.push_back({.path = LR"(\\?\C:\VR\openvr\openvrpaths.vrpath)",
                           .handle = OwnHandle(nullptr),
@@ -852,11 +852,19 @@ bool RefusedWithoutTheUser() {
                           .link = false,
                           .parent = std::nullopt,
                           .judged = true});
+  return walk;
+}
+
+// A registry that the walk reached is refused when the process's user and groups could not be
+// read: nobody's rights can be told from the user's then.
+bool RefusedWithoutTheUser() {
+  PathWalk walk = RegistryAlone();
   const Judgement trust = JudgeWalk(walk, std::nullopt, SystemError{ERROR_ACCESS_DENIED});
   return Expect("no user and groups", "distrust",
-                "it cannot be judged: this program's user and groups could not be read (Access "
-                "denied), so who else may change it is unknown: name the runtime with "
-                "VR_OVERRIDE=<folder>",
+                "it cannot be judged: this program's user and groups could not be read (" +
+                    kAccessDenied +
+                    "), so who else may change it is unknown: name the runtime with "
+                    "VR_OVERRIDE=<folder>",
                 RefusalsInWords(trust));
 }
 
@@ -879,13 +887,7 @@ bool OwnAccountNamed() {
   for (const char c : openvr_api::platform::ToUtf8(name).value_or("?")) {
     quoted += c == '\\' ? std::string(R"(\\)") : std::string(1, c);
   }
-  PathWalk walk{.objects = {}, .end = {.reached = true}};
-  walk.objects.push_back({.path = LR"(\\?\C:\VR\openvr\openvrpaths.vrpath)",
-                          .handle = OwnHandle(nullptr),
-                          .directory = false,
-                          .link = false,
-                          .parent = std::nullopt,
-                          .judged = true});
+  PathWalk walk = RegistryAlone();
   std::vector<UniqueLocal> owners;
   const std::unique_ptr<Made> made = Descriptor(
       {.path = "registry",
