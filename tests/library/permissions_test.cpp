@@ -734,6 +734,22 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        false,
                        true},
+        // The files as the C library reads them: a comment is no entry, white space before a line
+        // and before a member does not count.
+        PermissionCase{"OwnGroupWithAnotherMemberAfterWhiteSpace",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "# old:x:{user}:commented-out\n"
+                                     "  vr-test:x:{user}:vr-test, somebody-else");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), to which user \"somebody-else\" belongs besides "
+                                      "its owner: chmod g-w \"{registry}\" mends that\n"},
+                       {"commented-out"},
+                       false,
+                       true},
         // An entry larger than a megabyte, which a buffer with that limit never holds.
         PermissionCase{"OwnGroupWithAHundredAndFiftyThousandMembers",
                        [](Layout& l) {

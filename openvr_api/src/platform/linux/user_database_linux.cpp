@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -80,48 +81,105 @@ int ReadWhole(const char* path, std::string& contents) {
   return 0;
 }
 
-struct CloseStream {
-  void operator()(std::FILE* stream) const { static_cast<void>(std::fclose(stream)); }
+// An entry of /etc/passwd or /etc/group, as the C library's files source parses its line.
+struct PasswordEntry {
+  std::string_view name;
+  uid_t id;
+  gid_t group;
+  std::string_view home;
+};
+struct GroupEntry {
+  std::string_view name;
+  gid_t id;
+  std::string_view members;  // separated by commas
 };
 
-// Gives visit each entry of the file at path until visit returns true: 0 then, or once every entry
-// was given; else the error that stopped the reading. The file is read whole by the library, which
-// sees every error of its reads; read_entry (fgetpwent_r or fgetgrent_r, which parse an entry as
-// the C library's files source does) then reads the entries from a stream over that copy. They
-// answer ENOENT at the stream's end, the only failure of a read from memory, and rewind to the
-// entry's start when the buffer is too small.
-template <typename Entry, typename ReadEntry, typename Visit>
-int ReadEachEntry(const char* path, const ReadEntry& read_entry, const Visit& visit) {
+// The field that line begins with, up to the next colon, which is taken off line with it; the
+// rest of line when it holds no colon.
+std::string_view NextField(std::string_view& line) {
+  const std::size_t colon = std::min(line.find(':'), line.size());
+  const std::string_view field = line.substr(0, colon);
+  line.remove_prefix(std::min(colon + 1, line.size()));
+  return field;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A user or group ID as the files source reads it (strtoul's white space and digits, up to the
+// colon, within 32 bits); nullopt for a field it refuses, which makes it pass the line over.
+std::optional<std::uint32_t> IdField(std::string_view field) {
+  while (!field.empty() && IsBlank(field.front())) {
+    field.remove_prefix(1);
+  }
+  if (field.starts_with('+')) {
+    field.remove_prefix(1);
+  }
+  std::uint32_t id = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), id);
+  if (field.empty() || error != std::errc{} || end != field.data() + field.size()) {
+    return std::nullopt;
+  }
+  return id;
+}
+
+// Gives visit each line of contents that the files source reads as an entry, until visit returns
+// true: white space before it skipped, empty lines and comments passed over, and the names that
+// begin with + or -, which stand for other sources' entries and which no look-up by key answers.
+template <typename Visit>
+void EachEntryLine(std::string_view contents, const Visit& visit) {
+  while (!contents.empty()) {
+    const std::size_t end = std::min(contents.find('\n'), contents.size());
+    std::string_view line = contents.substr(0, end);
+    contents.remove_prefix(std::min(end + 1, contents.size()));
+    while (!line.empty() && IsBlank(line.front())) {
+      line.remove_prefix(1);
+    }
+    if (!line.empty() && line.front() != '#' && line.front() != '+' && line.front() != '-' &&
+        visit(line)) {
+      return;
+    }
+  }
+}
+
+// Gives visit each entry of /etc/passwd until visit returns true: 0 then, or once every entry was
+// given; else the error that stopped the reading. The library reads the file whole itself, so it
+// sees every error, and parses it itself: the C library's own parsers of a stream lose the rest
+// of an entry longer than their buffer in the releases before 2.32, and fmemopen, for a stream
+// over a copy, needs 2.22.
+template <typename Visit>
+int EachPasswordEntry(const Visit& visit) {
   std::string contents;
-  if (const int error = ReadWhole(path, contents); error != 0) {
+  if (const int error = ReadWhole(kPasswordFile, contents); error != 0) {
     return error;
   }
-  // A stream over memory needs at least a byte.
-  if (contents.empty()) {
-    return 0;
+  EachEntryLine(contents, [&visit](std::string_view line) {
+    const std::string_view name = NextField(line);
+    NextField(line);  // the password
+    const std::optional<std::uint32_t> id = IdField(NextField(line));
+    const std::optional<std::uint32_t> group = IdField(NextField(line));
+    NextField(line);  // the comment
+    return id && group &&
+           visit(PasswordEntry{.name = name, .id = *id, .group = *group, .home = NextField(line)});
+  });
+  return 0;
+}
+
+// The same for /etc/group.
+template <typename Visit>
+int EachGroupEntry(const Visit& visit) {
+  std::string contents;
+  if (const int error = ReadWhole(kGroupFile, contents); error != 0) {
+    return error;
   }
-  const std::unique_ptr<std::FILE, CloseStream> stream(
-      ::fmemopen(contents.data(), contents.size(), "r"));
-  if (!stream) {
-    return errno;
-  }
-  std::vector<char> scratch;
-  for (;;) {
-    Entry entry{};
-    Entry* found = nullptr;
-    const int error = FillGrowing(scratch, [&](char* buffer, std::size_t size) {
-      return read_entry(stream.get(), &entry, buffer, size, &found);
-    });
-    if (error == ENOENT) {
-      return 0;
-    }
-    if (error != 0 || found == nullptr) {
-      return error != 0 ? error : EIO;
-    }
-    if (visit(*found)) {
-      return 0;
-    }
-  }
+  EachEntryLine(contents, [&visit](std::string_view line) {
+    const std::string_view name = NextField(line);
+    NextField(line);  // the password
+    const std::optional<std::uint32_t> id = IdField(NextField(line));
+    return id && visit(GroupEntry{.name = name, .id = *id, .members = line});
+  });
+  return 0;
 }
 
 // What a keyed look-up of the name services (getpwuid_r, getpwnam_r or getgrgid_r bound to its
@@ -149,6 +207,12 @@ UserAccount AccountOf(const passwd& entry) {
           .id = entry.pw_uid,
           .primary_group = entry.pw_gid};
 }
+UserAccount AccountOfLine(const PasswordEntry& entry) {
+  return {.name = std::string(entry.name),
+          .home = std::string(entry.home),
+          .id = entry.id,
+          .primary_group = entry.group};
+}
 
 LookUp<UserAccount> KeyedUser(uid_t user_id) {
   return Keyed<passwd, UserAccount>(
@@ -165,13 +229,12 @@ LookUp<UserAccount> KeyedUser(uid_t user_id) {
 template <typename Matches, typename KeyedLookUp>
 LookUp<UserAccount> FindUserBy(const Matches& matches, const KeyedLookUp& keyed) {
   std::optional<UserAccount> user;
-  if (const int error = ReadEachEntry<passwd>(kPasswordFile, ::fgetpwent_r,
-                                              [&](const passwd& entry) {
-                                                if (matches(entry)) {
-                                                  user = AccountOf(entry);
-                                                }
-                                                return user.has_value();
-                                              });
+  if (const int error = EachPasswordEntry([&](const PasswordEntry& entry) {
+        if (matches(entry)) {
+          user = AccountOfLine(entry);
+        }
+        return user.has_value();
+      });
       error != 0) {
     return {.failure = Failure(Database::kPasswordFile, error)};
   }
@@ -181,13 +244,35 @@ LookUp<UserAccount> FindUserBy(const Matches& matches, const KeyedLookUp& keyed)
   return keyed();
 }
 
-// The first member of a group's entry other than its owner (any member, when the owner is
-// unknown).
+// Whether member is another account than owner (any account, when the owner is unknown).
+bool IsAnotherThan(const std::optional<UserAccount>& owner, std::string_view member) {
+  return !owner || owner->name != member;
+}
+
+// The first member of a group's entry, as the name services give it, other than its owner.
 std::optional<std::string> OtherMember(const group& entry,
                                        const std::optional<UserAccount>& owner) {
   for (char* const* member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
-    if (!owner || owner->name != *member) {
+    if (IsAnotherThan(owner, *member)) {
       return std::string(*member);
+    }
+  }
+  return std::nullopt;
+}
+
+// The same of a group's line in /etc/group: its members separated by commas, white space before
+// each skipped and empty ones passed over, as the files source lists them.
+std::optional<std::string> OtherMember(const GroupEntry& entry,
+                                       const std::optional<UserAccount>& owner) {
+  for (std::string_view members = entry.members; !members.empty();) {
+    const std::size_t comma = std::min(members.find(','), members.size());
+    std::string_view member = members.substr(0, comma);
+    members.remove_prefix(std::min(comma + 1, members.size()));
+    while (!member.empty() && IsBlank(member.front())) {
+      member.remove_prefix(1);
+    }
+    if (!member.empty() && IsAnotherThan(owner, member)) {
+      return std::string(member);
     }
   }
   return std::nullopt;
@@ -197,14 +282,12 @@ std::optional<std::string> OtherMember(const group& entry,
 // key, as for a user.
 LookUp<std::string> FindGroupName(gid_t group_id) {
   std::optional<std::string> name;
-  if (const int error = ReadEachEntry<group>(kGroupFile, ::fgetgrent_r,
-                                             [&](const group& entry) {
-                                               if (entry.gr_gid == group_id) {
-                                                 name =
-                                                     entry.gr_name != nullptr ? entry.gr_name : "";
-                                               }
-                                               return name.has_value();
-                                             });
+  if (const int error = EachGroupEntry([&](const GroupEntry& entry) {
+        if (entry.id == group_id) {
+          name = std::string(entry.name);
+        }
+        return name.has_value();
+      });
       error != 0) {
     return {.failure = Failure(Database::kGroupFile, error)};
   }
@@ -229,7 +312,7 @@ GroupSharing Failed(LookUpFailure failure) {
 
 LookUp<UserAccount> FindUser(unsigned long user_id) {
   const auto id = static_cast<uid_t>(user_id);
-  return FindUserBy([id](const passwd& entry) { return entry.pw_uid == id; },
+  return FindUserBy([id](const PasswordEntry& entry) { return entry.id == id; },
                     [id] { return KeyedUser(id); });
 }
 
@@ -271,16 +354,16 @@ LookUp<InvokingUser> UserWhoStartedRoot() {
   if (!name) {
     return {};
   }
-  const LookUp<UserAccount> user = FindUserBy(
-      [&name](const passwd& entry) { return entry.pw_name != nullptr && *name == entry.pw_name; },
-      [&name] {
-        return Keyed<passwd, UserAccount>(
-            Database::kPasswordServices,
-            [&name](passwd* entry, char* buffer, std::size_t size, passwd** found) {
-              return ::getpwnam_r(name->c_str(), entry, buffer, size, found);
-            },
-            AccountOf);
-      });
+  const LookUp<UserAccount> user =
+      FindUserBy([&name](const PasswordEntry& entry) { return entry.name == *name; },
+                 [&name] {
+                   return Keyed<passwd, UserAccount>(
+                       Database::kPasswordServices,
+                       [&name](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+                         return ::getpwnam_r(name->c_str(), entry, buffer, size, found);
+                       },
+                       AccountOf);
+                 });
   if (!user.found) {
     return {.failure = user.failure};
   }
@@ -297,18 +380,16 @@ GroupSharing SharingOfGroup(GroupAndOwner object) {
   const auto owner_key = static_cast<uid_t>(owner_id);
   std::optional<UserAccount> owner;
   std::optional<std::string> other;
-  if (const int error = ReadEachEntry<passwd>(kPasswordFile, ::fgetpwent_r,
-                                              [&](const passwd& entry) {
-                                                if (entry.pw_uid == owner_key) {
-                                                  if (!owner) {
-                                                    owner = AccountOf(entry);
-                                                  }
-                                                } else if (entry.pw_gid == group_key && !other) {
-                                                  other = AccountOf(entry).name;
-                                                }
-                                                return owner &&
-                                                       (owner->primary_group != group_id || other);
-                                              });
+  if (const int error = EachPasswordEntry([&](const PasswordEntry& entry) {
+        if (entry.id == owner_key) {
+          if (!owner) {
+            owner = AccountOfLine(entry);
+          }
+        } else if (entry.group == group_key && !other) {
+          other = std::string(entry.name);
+        }
+        return owner && (owner->primary_group != group_id || other);
+      });
       error != 0) {
     return Failed(Failure(Database::kPasswordFile, error));
   }
@@ -333,15 +414,14 @@ GroupSharing SharingOfGroup(GroupAndOwner object) {
   }
   bool listed = false;
   std::optional<std::string> member;
-  if (const int error = ReadEachEntry<group>(kGroupFile, ::fgetgrent_r,
-                                             [&](const group& entry) {
-                                               if (entry.gr_gid != group_key) {
-                                                 return false;
-                                               }
-                                               listed = true;
-                                               member = OtherMember(entry, owner);
-                                               return member.has_value();
-                                             });
+  if (const int error = EachGroupEntry([&](const GroupEntry& entry) {
+        if (entry.id != group_key) {
+          return false;
+        }
+        listed = true;
+        member = OtherMember(entry, owner);
+        return member.has_value();
+      });
       error != 0) {
     return Failed(Failure(Database::kGroupFile, error));
   }

@@ -1,5 +1,5 @@
-// The password and group databases: /etc/passwd and /etc/group read through streams of the
-// library's own, and the name services' other sources asked by key for what those files lack.
+// The password and group databases: /etc/passwd and /etc/group read and parsed by the library
+// itself, and the name services' other sources asked by key for what those files lack.
 // Nothing here uses the process's enumeration cursor (setpwent, getgrent and the like), which
 // belongs to the program the library runs in. Linux only.
 #ifndef OPENVR_API_USER_DATABASE_LINUX_H
