@@ -194,13 +194,19 @@ TEST_F(OtherRegistriesProcessTest, AHomeFolderSpeltTheOtherWay) {
   for (const auto& [registered, existing, advice] : cases) {
     WriteFile(root() + "/spelt/openvr/openvrpaths.vrpath",
               R"({ "runtime": [ ")" + registered + R"(" ] })");
-    ProcessOptions options{
-        .wrapper = {"bwrap", "--dev-bind", "/", "/", "--tmpfs", "/home", "--tmpfs", "/var", "--dir",
-                    existing},
-        .environment = {{"HOME", home()}, {"XDG_CONFIG_HOME", root() + "/spelt"}}};
-    const ProcessResult silent = RunProcess(PRINT_RUNTIME_PATH, options);
+    // The program runs from a copy in the test's folder: the build tree may lie below /home or
+    // /var, which the sandbox hides.
+    const std::string program =
+        CopyOfTheProgram(root() + "/bin", PRINT_RUNTIME_PATH, OPENVR_API_LIBRARY_FILE);
+    ProcessOptions options{.wrapper = {"bwrap", "--dev-bind", "/", "/", "--tmpfs", "/home",
+                                       "--tmpfs", "/var", "--dir", existing},
+                           .emulator = ReachableEmulator(root() + "/bin"),
+                           .environment = {{"HOME", home()},
+                                           {"XDG_CONFIG_HOME", root() + "/spelt"},
+                                           {"LD_LIBRARY_PATH", root() + "/bin"}}};
+    const ProcessResult silent = RunProcess(program, options);
     options.environment["OPENVR_API_DEBUG"] = "1";
-    const ProcessResult traced = RunProcess(PRINT_RUNTIME_PATH, options);
+    const ProcessResult traced = RunProcess(program, options);
     EXPECT_EQ(traced.exit_status, 1);
     EXPECT_EQ(silent.exit_status, traced.exit_status);
     EXPECT_EQ(silent.standard_output, traced.standard_output);

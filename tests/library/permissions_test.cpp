@@ -227,19 +227,6 @@ bool Works(std::vector<std::string> command, bool as_test_user = true) {
              .exit_status == 0;
 }
 
-// Copies the program and the library into a folder that every user may search, so that the test
-// user can run them wherever the build tree lies.
-std::string ReachableCopyOfTheProgram(const std::filesystem::path& folder,
-                                      const std::filesystem::path& program) {
-  std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(OPENVR_API_LIBRARY_FILE,
-                             folder / std::filesystem::path(OPENVR_API_LIBRARY_FILE).filename(),
-                             std::filesystem::copy_options::skip_existing);
-  const std::filesystem::path copy = folder / program.filename();
-  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::skip_existing);
-  return copy.string();
-}
-
 // Sets wrapper to the command that starts the case's program: in a mount namespace with the
 // layout's databases, if it has its own; as the test user, or as root with the rights it asks
 // for; in the user namespace it asks for. Skips the test where one of them cannot be had.
@@ -297,7 +284,7 @@ ProcessResult RunInLayout(const Layout& layout, const std::filesystem::path& pro
   if (!traced) {
     environment.erase("OPENVR_API_DEBUG");
   }
-  return RunProcess(ReachableCopyOfTheProgram(layout.root() / "bin", program),
+  return RunProcess(CopyOfTheProgram(layout.root() / "bin", program, OPENVR_API_LIBRARY_FILE),
                     {.wrapper = wrapper,
                      .emulator = ReachableEmulator(layout.root() / "bin"),
                      .environment = environment});

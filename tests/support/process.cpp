@@ -210,3 +210,14 @@ std::vector<std::string> ReachableEmulator(const std::filesystem::path& folder) 
   }
   return emulator;
 }
+
+std::string CopyOfTheProgram(const std::filesystem::path& folder,
+                             const std::filesystem::path& program,
+                             const std::filesystem::path& library) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(library, folder / library.filename(),
+                             std::filesystem::copy_options::skip_existing);
+  const std::filesystem::path copy = folder / program.filename();
+  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::skip_existing);
+  return copy.string();
+}

@@ -49,4 +49,11 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
 // user can start it wherever the build tree lies.
 std::vector<std::string> ReachableEmulator(const std::filesystem::path& folder);
 
+// Copies program and library into folder, unless they are there already, and returns the copy of
+// program: it runs from there, with folder as LD_LIBRARY_PATH, for another user or in a sandbox
+// that cannot reach the build tree, wherever that lies.
+std::string CopyOfTheProgram(const std::filesystem::path& folder,
+                             const std::filesystem::path& program,
+                             const std::filesystem::path& library);
+
 #endif  // VR_RUNTIME_PATH_TESTS_PROCESS_H
