@@ -721,12 +721,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        false,
                        true},
-        // The files as the C library reads them: a comment is no entry, white space before a line
-        // and before a member does not count.
+        // The files as the C library reads them: white space before a line and before a member
+        // does not count.
         PermissionCase{"OwnGroupWithAnotherMemberAfterWhiteSpace",
                        [](Layout& l) {
                          l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
-                                     "# old:x:{user}:commented-out\n"
                                      "  vr-test:x:{user}:vr-test, somebody-else");
                          l.GroupMayWriteAll(l.user());
                        },
@@ -734,7 +733,55 @@ INSTANTIATE_TEST_SUITE_P(
                        {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
                                       "0664), to which user \"somebody-else\" belongs besides "
                                       "its owner: chmod g-w \"{registry}\" mends that\n"},
-                       {"commented-out"},
+                       {},
+                       false,
+                       true},
+        // A member "removed" by commenting the line out: initgroups, which gives a login its
+        // groups, reads every line of /etc/group, comments included, though no look-up does.
+        PermissionCase{"OwnGroupWithAnotherMemberInAComment",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:\n#vr-test:x:{user}:commented-out");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), to which user \"commented-out\" belongs besides "
+                                      "its owner, listed in a comment of /etc/group, which still "
+                                      "gives that user the group at login: chmod g-w "
+                                      "\"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        // Names that begin with + or -, which look-ups by key pass over, and an ID read as the
+        // C library reads it (white space, a sign); initgroups reads them all.
+        PermissionCase{"OwnGroupWithAnotherMemberInAnEntryForOtherSources",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:\n+shared:x: +{user}:somebody-else");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), to which user \"somebody-else\" belongs besides "
+                                      "its owner: chmod g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        // The C library takes each line for a string: it ends at a NUL.
+        PermissionCase{"OwnGroupThatIsThePrimaryGroupOfAnAccountWhoseLineHasANul",
+                       [](Layout& l) {
+                         l.Databases(std::string("somebody-else:x:{other}:{user}") + '\0' +
+                                         "rest:/:/bin/sh\n"
+                                         "vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), which is also the primary group of user "
+                                      "\"somebody-else\": chmod g-w \"{registry}\" mends that\n"},
+                       {},
                        false,
                        true},
         // An entry larger than a megabyte, which a buffer with that limit never holds.

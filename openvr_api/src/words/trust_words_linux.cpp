@@ -48,6 +48,10 @@ std::string SharedInWords(const Exposure& exposure) {
   switch (exposure.shared) {
     case Exposure::Shared::kMember:
       return Words("to which user ", Quoted{exposure.shared_by}, " belongs besides its owner");
+    case Exposure::Shared::kMemberInAComment:
+      return Words("to which user ", Quoted{exposure.shared_by},
+                   " belongs besides its owner, listed in a comment of /etc/group, which still "
+                   "gives that user the group at login");
     case Exposure::Shared::kPrimaryOfAnother:
       return Words("which is also the primary group of user ", Quoted{exposure.shared_by});
     case Exposure::Shared::kNotOwnersPrimary:

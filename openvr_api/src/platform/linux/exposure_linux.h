@@ -43,6 +43,7 @@ struct Exposure {
   enum class Shared {
     kNotOwnersPrimary,  // not the owner's primary group, or the owner is unknown
     kMember,            // the group database lists another member
+    kMemberInAComment,  // a comment in /etc/group does, which initgroups reads too
     kPrimaryOfAnother,  // another account has it as its primary group
   };
   // Why the owner may not be who the system shows (kOwner).
@@ -58,7 +59,7 @@ struct Exposure {
   Party user{Party::Kind::kUser};  // this process's user, whom the commands that mend name
   unsigned mode = 0;               // the permission bits, with the sticky and set-ID bits
   Shared shared = Shared::kNotOwnersPrimary;
-  std::string shared_by{};  // kMember, kPrimaryOfAnother: the other account's name
+  std::string shared_by{};  // kMember, kMemberInAComment, kPrimaryOfAnother: its name
   OwnerHint hint = OwnerHint::kNone;
   Database unread = Database::kGroupFile;  // kLookUpFailed
   SystemError error{};                     // kLookUpFailed

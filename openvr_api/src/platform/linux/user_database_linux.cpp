@@ -81,17 +81,24 @@ int ReadWhole(const char* path, std::string& contents) {
   return 0;
 }
 
-// An entry of /etc/passwd or /etc/group, as the C library's files source parses its line.
+// An entry of /etc/passwd or /etc/group, as the C library's files source parses its line. Its
+// readers differ in which lines they take: every one passes over empty lines and comments, and a
+// look-up by key the names that begin with + or - too (which the compat source reads as other
+// sources' entries); but initgroups, which gives a login its groups, parses every line of
+// /etc/group, comments included.
 struct PasswordEntry {
   std::string_view name;
   uid_t id;
   gid_t group;
   std::string_view home;
+  bool by_key;  // a look-up by key may answer it
 };
 struct GroupEntry {
   std::string_view name;
   gid_t id;
   std::string_view members;  // separated by commas
+  bool by_key;
+  bool comment;  // only initgroups reads it
 };
 
 // The field that line begins with, up to the next colon, which is taken off line with it; the
@@ -107,77 +114,136 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A user or group ID as the files source reads it (strtoul's white space and digits, up to the
-// colon, within 32 bits); nullopt for a field it refuses, which makes it pass the line over.
-std::optional<std::uint32_t> IdField(std::string_view field) {
-  while (!field.empty() && IsBlank(field.front())) {
-    field.remove_prefix(1);
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
   }
-  if (field.starts_with('+')) {
-    field.remove_prefix(1);
-  }
-  std::uint32_t id = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), id);
-  if (field.empty() || error != std::errc{} || end != field.data() + field.size()) {
-    return std::nullopt;
-  }
-  return id;
+  return text;
 }
 
-// Gives visit each line of contents that the files source reads as an entry, until visit returns
-// true: white space before it skipped, empty lines and comments passed over, and the names that
-// begin with + or -, which stand for other sources' entries and which no look-up by key answers.
+// A user or group ID as the files source reads it with strtoull: white space, a sign and decimal
+// digits, and nothing else before the colon; a minus sign negates modulo 2^64 and a number beyond
+// 64 bits is the largest, and the result must fit in 32 bits ("-0" is 0). nullopt for a field it
+// refuses, which makes it pass the line over.
+std::optional<std::uint32_t> IdField(std::string_view field) {
+  field = WithoutLeadingBlanks(field);
+  const bool negative = field.starts_with('-');
+  if (negative || field.starts_with('+')) {
+    field.remove_prefix(1);
+  }
+  if (field.empty() || field.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  if (std::from_chars(field.data(), field.data() + field.size(), value).ec != std::errc{}) {
+    return std::nullopt;  // beyond 64 bits, read as the largest number, beyond 32
+  }
+  if (negative) {
+    value = 0 - value;
+  }
+  if (value > UINT32_MAX) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// A line as the files source sees it: the text up to the first NUL, as the C library's readers
+// take each line for a string, with the white space before it skipped.
+struct Line {
+  std::string_view text;
+  bool comment;        // empty, or a comment
+  bool other_sources;  // a name that begins with + or -
+};
+
+// Gives visit each line of contents until visit returns true.
 template <typename Visit>
-void EachEntryLine(std::string_view contents, const Visit& visit) {
+void EachLine(std::string_view contents, const Visit& visit) {
   while (!contents.empty()) {
     const std::size_t end = std::min(contents.find('\n'), contents.size());
-    std::string_view line = contents.substr(0, end);
+    std::string_view text = contents.substr(0, end);
     contents.remove_prefix(std::min(end + 1, contents.size()));
-    while (!line.empty() && IsBlank(line.front())) {
-      line.remove_prefix(1);
-    }
-    if (!line.empty() && line.front() != '#' && line.front() != '+' && line.front() != '-' &&
-        visit(line)) {
+    text = WithoutLeadingBlanks(text.substr(0, std::min(text.find('\0'), text.size())));
+    if (visit(Line{.text = text,
+                   .comment = text.empty() || text.starts_with('#'),
+                   .other_sources = text.starts_with('+') || text.starts_with('-')})) {
       return;
     }
   }
 }
 
+// The next ID field of rest, taken off it; nullopt when the files source passes the line over.
+// Where the name begins with + or -, an empty field is 0, if a colon ends it.
+std::optional<std::uint32_t> NextId(const Line& line, std::string_view& rest) {
+  if (rest.empty()) {
+    return std::nullopt;
+  }
+  const std::string_view field = NextField(rest);
+  if (line.other_sources && field.empty()) {
+    return 0;
+  }
+  return IdField(field);
+}
+
 // Gives visit each entry of /etc/passwd until visit returns true: 0 then, or once every entry was
-// given; else the error that stopped the reading. The library reads the file whole itself, so it
-// sees every error, and parses it itself: the C library's own parsers of a stream lose the rest
-// of an entry longer than their buffer in the releases before 2.32, and fmemopen, for a stream
-// over a copy, needs 2.22.
+// given; else the error that stopped the reading. Comments, which no reader of this file takes,
+// are passed over. The library reads the file whole itself, so it sees every error, and parses
+// it itself: the C library's own parsers of a stream lose the rest of an entry longer than their
+// buffer in the releases before 2.32, and fmemopen, for a stream over a copy, needs 2.22.
 template <typename Visit>
 int EachPasswordEntry(const Visit& visit) {
   std::string contents;
   if (const int error = ReadWhole(kPasswordFile, contents); error != 0) {
     return error;
   }
-  EachEntryLine(contents, [&visit](std::string_view line) {
-    const std::string_view name = NextField(line);
-    NextField(line);  // the password
-    const std::optional<std::uint32_t> id = IdField(NextField(line));
-    const std::optional<std::uint32_t> group = IdField(NextField(line));
-    NextField(line);  // the comment
-    return id && group &&
-           visit(PasswordEntry{.name = name, .id = *id, .group = *group, .home = NextField(line)});
+  EachLine(contents, [&visit](const Line& line) {
+    if (line.comment) {
+      return false;
+    }
+    std::string_view rest = line.text;
+    PasswordEntry entry{
+        .name = NextField(rest), .id = 0, .group = 0, .home = "", .by_key = !line.other_sources};
+    // A name alone, beginning with + or -, has the IDs 0.
+    if (!line.other_sources || !rest.empty()) {
+      NextField(rest);  // the password
+      const std::optional<std::uint32_t> id = NextId(line, rest);
+      const std::optional<std::uint32_t> group = NextId(line, rest);
+      if (!id || !group) {
+        return false;
+      }
+      entry.id = *id;
+      entry.group = *group;
+      NextField(rest);  // the comment
+      entry.home = NextField(rest);
+    }
+    return visit(entry);
   });
   return 0;
 }
 
-// The same for /etc/group.
+// The same for /etc/group, every line that parses, comments included.
 template <typename Visit>
 int EachGroupEntry(const Visit& visit) {
   std::string contents;
   if (const int error = ReadWhole(kGroupFile, contents); error != 0) {
     return error;
   }
-  EachEntryLine(contents, [&visit](std::string_view line) {
-    const std::string_view name = NextField(line);
-    NextField(line);  // the password
-    const std::optional<std::uint32_t> id = IdField(NextField(line));
-    return id && visit(GroupEntry{.name = name, .id = *id, .members = line});
+  EachLine(contents, [&visit](const Line& line) {
+    std::string_view rest = line.text;
+    GroupEntry entry{.name = NextField(rest),
+                     .id = 0,
+                     .members = "",
+                     .by_key = !line.comment && !line.other_sources,
+                     .comment = line.comment};
+    if (!line.other_sources || !rest.empty()) {
+      NextField(rest);  // the password
+      const std::optional<std::uint32_t> id = NextId(line, rest);
+      if (!id) {
+        return false;
+      }
+      entry.id = *id;
+      entry.members = rest;
+    }
+    return visit(entry);
   });
   return 0;
 }
@@ -230,7 +296,7 @@ template <typename Matches, typename KeyedLookUp>
 LookUp<UserAccount> FindUserBy(const Matches& matches, const KeyedLookUp& keyed) {
   std::optional<UserAccount> user;
   if (const int error = EachPasswordEntry([&](const PasswordEntry& entry) {
-        if (matches(entry)) {
+        if (entry.by_key && matches(entry)) {
           user = AccountOfLine(entry);
         }
         return user.has_value();
@@ -283,7 +349,7 @@ std::optional<std::string> OtherMember(const GroupEntry& entry,
 LookUp<std::string> FindGroupName(gid_t group_id) {
   std::optional<std::string> name;
   if (const int error = EachGroupEntry([&](const GroupEntry& entry) {
-        if (entry.id == group_id) {
+        if (entry.by_key && entry.id == group_id) {
           name = std::string(entry.name);
         }
         return name.has_value();
@@ -382,7 +448,7 @@ GroupSharing SharingOfGroup(GroupAndOwner object) {
   std::optional<std::string> other;
   if (const int error = EachPasswordEntry([&](const PasswordEntry& entry) {
         if (entry.id == owner_key) {
-          if (!owner) {
+          if (!owner && entry.by_key) {
             owner = AccountOfLine(entry);
           }
         } else if (entry.group == group_key && !other) {
@@ -414,20 +480,23 @@ GroupSharing SharingOfGroup(GroupAndOwner object) {
   }
   bool listed = false;
   std::optional<std::string> member;
+  bool in_comment = false;
   if (const int error = EachGroupEntry([&](const GroupEntry& entry) {
         if (entry.id != group_key) {
           return false;
         }
-        listed = true;
+        listed = listed || entry.by_key;
         member = OtherMember(entry, owner);
+        in_comment = entry.comment;
         return member.has_value();
       });
       error != 0) {
     return Failed(Failure(Database::kGroupFile, error));
   }
   // The name services answer a key from /etc/group before the other sources (nsswitch.conf lists
-  // files first): they are asked only for a group that the file lacks, as for a user.
-  if (!listed) {
+  // files first): they are asked only for a group that the file lacks, as for a user, where no
+  // comment or name beginning with + or - showed another member already.
+  if (!listed && !member) {
     LookUp<std::optional<std::string>> keyed = Keyed<group, std::optional<std::string>>(
         Database::kGroupServices,
         [group_key](group* entry, char* buffer, std::size_t size, group** found) {
@@ -442,7 +511,8 @@ GroupSharing SharingOfGroup(GroupAndOwner object) {
     }
   }
   if (member) {
-    return {.shared = Exposure::Shared::kMember, .other = std::move(*member)};
+    return {.shared = in_comment ? Exposure::Shared::kMemberInAComment : Exposure::Shared::kMember,
+            .other = std::move(*member)};
   }
   return {.shared = std::nullopt, .other = ""};
 }

@@ -56,7 +56,7 @@ LookUp<InvokingUser> UserWhoStartedRoot();
 // that those files lack (what only an enumeration of a directory service would list is not seen).
 struct GroupSharing {
   std::optional<Exposure::Shared> shared;  // nullopt: the owner's primary group, no other member
-  std::string other;                       // kMember, kPrimaryOfAnother: that account's name
+  std::string other;  // kMember, kMemberInAComment, kPrimaryOfAnother: that account's name
   std::optional<LookUpFailure> failure{};  // when set, nothing else holds: the look-up failed
 };
 // An object's group and owner, which one cannot pass swapped.
