@@ -492,6 +492,10 @@ bool OthersMayChange(const std::string& path) {
   return folder && BroadGroupMayChangeOpenFolder(folder.get());
 }
 
+// Windows has no cancellation that unwinds a thread: nothing to hold back.
+CancellationHeldBack::CancellationHeldBack() noexcept = default;
+CancellationHeldBack::~CancellationHeldBack() = default;
+
 // Standard error for a console or whoever reads the process's output, and the debugger for
 // programs that have neither.
 void WriteDiagnosticLine(std::string_view line) noexcept {
