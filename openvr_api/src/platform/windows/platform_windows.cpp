@@ -359,9 +359,11 @@ ReadError KindOfReadError(SystemError error) {
   }
 }
 
+// A change notification, closed when it goes.
+using ChangeNotification = std::unique_ptr<void, decltype(&::FindCloseChangeNotification)>;
+
 struct FolderWatch::System {
-  HANDLE changes;  // a change notification
-  ~System() { ::FindCloseChangeNotification(changes); }
+  ChangeNotification changes;
 };
 
 FolderWatch::FolderWatch(const std::string& folder) {
@@ -369,12 +371,15 @@ FolderWatch::FolderWatch(const std::string& folder) {
   if (!wide_folder) {
     return;
   }
-  const HANDLE changes = ::FindFirstChangeNotificationW(
+  const HANDLE notification = ::FindFirstChangeNotificationW(
       wide_folder->c_str(), FALSE,
       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-  if (changes != INVALID_HANDLE_VALUE) {
-    system_.reset(new System{changes});
+  if (notification == INVALID_HANDLE_VALUE) {
+    return;
   }
+  // Closed also when there is no memory for the watch.
+  ChangeNotification changes(notification, &::FindCloseChangeNotification);
+  system_.reset(new System{std::move(changes)});
 }
 
 FolderWatch::~FolderWatch() = default;
@@ -387,8 +392,8 @@ void FolderWatch::Wait(std::chrono::milliseconds timeout) {
     ::Sleep(milliseconds);
     return;
   }
-  if (::WaitForSingleObject(system_->changes, milliseconds) == WAIT_OBJECT_0) {
-    ::FindNextChangeNotification(system_->changes);  // waits for the next change from now on
+  if (::WaitForSingleObject(system_->changes.get(), milliseconds) == WAIT_OBJECT_0) {
+    ::FindNextChangeNotification(system_->changes.get());  // waits for the next change from now on
   }
 }
 
