@@ -109,12 +109,14 @@ FallbackFolder KnownFolder(REFKNOWNFOLDERID id) {
   }
   PWSTR folder = nullptr;
   const HRESULT result = get_known_folder_path(id, KF_FLAG_DEFAULT, nullptr, &folder);
+  // The folder's text is the caller's to free, whether the call succeeded or not, also when
+  // converting it throws.
+  const std::unique_ptr<WCHAR, decltype(&::CoTaskMemFree)> owned_folder(folder, free_task_memory);
   if (SUCCEEDED(result)) {
     fallback.base = ToUtf8(folder);
   } else {
     fallback.error = SystemError{static_cast<unsigned long>(result)};
   }
-  free_task_memory(folder);
   return fallback;
 }
 
@@ -252,6 +254,8 @@ std::string DescribeSystemError(SystemError error) {
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error.code), 0, reinterpret_cast<PWSTR>(&text), 0, nullptr);
+  // Freed also when converting the text throws.
+  const std::unique_ptr<WCHAR, decltype(&::LocalFree)> owned_text(text, &::LocalFree);
   std::optional<std::string> description;
   if (length != 0) {
     std::wstring_view message(text, length);
@@ -261,7 +265,6 @@ std::string DescribeSystemError(SystemError error) {
     }
     description = ToUtf8(message);
   }
-  ::LocalFree(text);
   if (!description || description->empty()) {
     // HRESULTs read best in hexadecimal, the system's error codes in decimal.
     const bool hresult = error.code > 0xffff;
@@ -557,9 +560,10 @@ std::optional<std::string> UnixPathSeenHere(const std::string& unix_path) {
   if (path == nullptr) {
     return std::nullopt;
   }
-  std::optional<std::string> seen_here = ToUtf8(path);
-  ::HeapFree(::GetProcessHeap(), 0, path);
-  return seen_here;
+  // Freed also when converting it throws.
+  const auto free_path = [](WCHAR* memory) { ::HeapFree(::GetProcessHeap(), 0, memory); };
+  const std::unique_ptr<WCHAR, decltype(free_path)> owned_path(path, free_path);
+  return ToUtf8(path);
 }
 
 // WINEHOMEDIR holds the system's own form of a path, \??\Z:\home\user, which is Z:\home\user
