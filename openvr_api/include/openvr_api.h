@@ -40,7 +40,9 @@ extern "C" {
  * changes while it is read, is held by another program (Windows), or is missing or not valid
  * JSON and changed a moment ago. With OPENVR_API_DEBUG set, a call writes
  * its trace to standard error (on Windows also to the debugger), with SIGPIPE blocked in the
- * calling thread while it writes. The function is not async-signal-safe.
+ * calling thread while it writes. A thread that another cancels (pthread_cancel) meanwhile is
+ * not cancelled inside the call: the request acts at its next cancellation point after it. The
+ * function is not async-signal-safe.
  */
 OPENVR_API_EXPORT bool VR_GetRuntimePath(char* buffer, uint32_t buffer_size,
                                          uint32_t* required_size);

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "openvr_api.h"
+#include "platform/platform.h"
 #include "runtime_discovery.h"
 #include "trace/trace.h"
 
@@ -33,6 +34,9 @@ void CopyForCaller(const std::string& runtime, uint32_t size_with_nul, char* buf
 }  // namespace
 
 bool VR_GetRuntimePath(char* buffer, uint32_t buffer_size, uint32_t* required_size) {
+  // The library's reads, waits and trace are cancellation points: a host that cancels this
+  // thread meanwhile has it end after the call instead.
+  const openvr_api::platform::CancellationHeldBack cancellation_held_back;
   try {
     const openvr_api::Trace trace = openvr_api::Trace::FromEnvironment();
     const std::optional<std::string> runtime = openvr_api::FindRuntime(trace);

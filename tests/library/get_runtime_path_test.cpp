@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -179,6 +180,60 @@ TEST_F(GetRuntimePathTest, TracedLinesOfSeveralThreadsStayWhole) {
   const std::string traced = concurrent.Take();
   EXPECT_EQ(Lines(traced), expected_lines);
   EXPECT_TRUE(traced.ends_with('\n'));
+}
+
+// A thread that asks once its cancellation has been requested, with cancellation in state.
+struct CancelledAsk {
+  int state;  // PTHREAD_CANCEL_ENABLE or PTHREAD_CANCEL_DISABLE
+  std::atomic<bool> cancel_requested{false};
+  bool returned = false;
+  bool answered = false;
+  int state_after = -1;
+};
+
+// Spinning is no cancellation point: the request is still pending when the ask begins. After the
+// ask, the thread enables cancellation and ends at pthread_testcancel.
+void* AskWhileCancelRequested(void* argument) {
+  CancelledAsk& ask = *static_cast<CancelledAsk*>(argument);
+  pthread_setcancelstate(ask.state, nullptr);
+  while (!ask.cancel_requested.load()) {
+  }
+  char buffer[4096];
+  ask.answered = VR_GetRuntimePath(buffer, sizeof buffer, nullptr);
+  ask.returned = true;
+  pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &ask.state_after);
+  pthread_testcancel();
+  return nullptr;
+}
+
+// A host that cancels a thread while it asks: the library's reads, waits and trace are
+// cancellation points, where the thread must not be cancelled, as the call would then end the
+// process rather than return. The request acts once the call is back, at the host's own
+// cancellation point, and the thread's cancel state is what it was.
+TEST_F(GetRuntimePathTest, ACancelledThreadEndsOnlyAfterTheCallReturns) {
+  environment_.Unset("VR_OVERRIDE");
+  WriteRegistry(config_home(), RegistryNaming(runtime().string()));
+  for (const char* trace_setting : {"0", "1"}) {
+    environment_.Set("OPENVR_API_DEBUG", trace_setting);
+    for (const int state : {PTHREAD_CANCEL_ENABLE, PTHREAD_CANCEL_DISABLE}) {
+      SCOPED_TRACE(testing::Message() << "trace " << trace_setting << ", cancellation "
+                                      << (state == PTHREAD_CANCEL_ENABLE ? "enabled" : "disabled"));
+      CancelledAsk ask{.state = state};
+      CapturedStandardError trace;
+      pthread_t thread;
+      ASSERT_EQ(pthread_create(&thread, nullptr, AskWhileCancelRequested, &ask), 0);
+      ASSERT_EQ(pthread_cancel(thread), 0);
+      ask.cancel_requested.store(true);
+      void* result = nullptr;
+      ASSERT_EQ(pthread_join(thread, &result), 0);
+      trace.Take();
+
+      EXPECT_EQ(result, PTHREAD_CANCELED);
+      EXPECT_TRUE(ask.returned);
+      EXPECT_TRUE(ask.answered);
+      EXPECT_EQ(ask.state_after, state);
+    }
+  }
 }
 
 bool SigpipePending() {

@@ -109,12 +109,14 @@ FallbackFolder KnownFolder(REFKNOWNFOLDERID id) {
   }
   PWSTR folder = nullptr;
   const HRESULT result = get_known_folder_path(id, KF_FLAG_DEFAULT, nullptr, &folder);
+  // The folder's text is the caller's to free, whether the call succeeded or not, also when
+  // converting it throws.
+  const std::unique_ptr<WCHAR, decltype(&::CoTaskMemFree)> owned_folder(folder, free_task_memory);
   if (SUCCEEDED(result)) {
     fallback.base = ToUtf8(folder);
   } else {
     fallback.error = SystemError{static_cast<unsigned long>(result)};
   }
-  free_task_memory(folder);
   return fallback;
 }
 
@@ -252,6 +254,8 @@ std::string DescribeSystemError(SystemError error) {
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error.code), 0, reinterpret_cast<PWSTR>(&text), 0, nullptr);
+  // Freed also when converting the text throws.
+  const std::unique_ptr<WCHAR, decltype(&::LocalFree)> owned_text(text, &::LocalFree);
   std::optional<std::string> description;
   if (length != 0) {
     std::wstring_view message(text, length);
@@ -261,7 +265,6 @@ std::string DescribeSystemError(SystemError error) {
     }
     description = ToUtf8(message);
   }
-  ::LocalFree(text);
   if (!description || description->empty()) {
     // HRESULTs read best in hexadecimal, the system's error codes in decimal.
     const bool hresult = error.code > 0xffff;
@@ -359,9 +362,11 @@ ReadError KindOfReadError(SystemError error) {
   }
 }
 
+// A change notification, closed when it goes.
+using ChangeNotification = std::unique_ptr<void, decltype(&::FindCloseChangeNotification)>;
+
 struct FolderWatch::System {
-  HANDLE changes;  // a change notification
-  ~System() { ::FindCloseChangeNotification(changes); }
+  ChangeNotification changes;
 };
 
 FolderWatch::FolderWatch(const std::string& folder) {
@@ -369,12 +374,15 @@ FolderWatch::FolderWatch(const std::string& folder) {
   if (!wide_folder) {
     return;
   }
-  const HANDLE changes = ::FindFirstChangeNotificationW(
+  const HANDLE notification = ::FindFirstChangeNotificationW(
       wide_folder->c_str(), FALSE,
       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-  if (changes != INVALID_HANDLE_VALUE) {
-    system_.reset(new System{changes});
+  if (notification == INVALID_HANDLE_VALUE) {
+    return;
   }
+  // Closed also when there is no memory for the watch.
+  ChangeNotification changes(notification, &::FindCloseChangeNotification);
+  system_.reset(new System{std::move(changes)});
 }
 
 FolderWatch::~FolderWatch() = default;
@@ -387,8 +395,8 @@ void FolderWatch::Wait(std::chrono::milliseconds timeout) {
     ::Sleep(milliseconds);
     return;
   }
-  if (::WaitForSingleObject(system_->changes, milliseconds) == WAIT_OBJECT_0) {
-    ::FindNextChangeNotification(system_->changes);  // waits for the next change from now on
+  if (::WaitForSingleObject(system_->changes.get(), milliseconds) == WAIT_OBJECT_0) {
+    ::FindNextChangeNotification(system_->changes.get());  // waits for the next change from now on
   }
 }
 
@@ -492,6 +500,10 @@ bool OthersMayChange(const std::string& path) {
   return folder && BroadGroupMayChangeOpenFolder(folder.get());
 }
 
+// Windows has no cancellation that unwinds a thread: nothing to hold back.
+CancellationHeldBack::CancellationHeldBack() noexcept = default;
+CancellationHeldBack::~CancellationHeldBack() = default;
+
 // Standard error for a console or whoever reads the process's output, and the debugger for
 // programs that have neither.
 void WriteDiagnosticLine(std::string_view line) noexcept {
@@ -548,9 +560,10 @@ std::optional<std::string> UnixPathSeenHere(const std::string& unix_path) {
   if (path == nullptr) {
     return std::nullopt;
   }
-  std::optional<std::string> seen_here = ToUtf8(path);
-  ::HeapFree(::GetProcessHeap(), 0, path);
-  return seen_here;
+  // Freed also when converting it throws.
+  const auto free_path = [](WCHAR* memory) { ::HeapFree(::GetProcessHeap(), 0, memory); };
+  const std::unique_ptr<WCHAR, decltype(free_path)> owned_path(path, free_path);
+  return ToUtf8(path);
 }
 
 // WINEHOMEDIR holds the system's own form of a path, \??\Z:\home\user, which is Z:\home\user

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -212,9 +213,9 @@ std::string SidText(PSID sid) {
   if (!::ConvertSidToStringSidW(sid, &text)) {
     return "?";
   }
-  std::string utf8 = ToUtf8(text).value_or("?");
-  ::LocalFree(text);
-  return utf8;
+  // Freed also when converting the text throws.
+  const std::unique_ptr<WCHAR, decltype(&::LocalFree)> owned_text(text, &::LocalFree);
+  return ToUtf8(text).value_or("?");
 }
 
 }  // namespace openvr_api::platform
