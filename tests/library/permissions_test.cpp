@@ -3,7 +3,8 @@
 // runtime's folder may be shared; and a folder the user may not search is named. Run as root,
 // each case runs as a user ID of the test's own, or as root where it says so, a copy of the
 // program that this user can reach wherever the build tree lies; some run in a user namespace,
-// with password and group databases of their own, or on an NTFS image mounted through FUSE.
+// with password and group databases of their own, on an NTFS image mounted through FUSE, or on a
+// file system that keeps no ACLs, mounted in a mount namespace of their own.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -144,6 +145,20 @@ class Layout {
   }
   bool has_own_databases() const { return own_databases_; }
 
+  // Makes the program see a ramfs, a file system that keeps no ACLs, at {root}/drive, holding a
+  // copy of what {root}/staging holds, modes and owners too: mounted in a mount namespace of its
+  // own, which WrapperOrSkip makes. Returns {root}/staging.
+  std::string OnRamfs() {
+    std::filesystem::create_directories(drive());
+    std::filesystem::create_directories(staging());
+    Chmod(staging(), 0755);
+    on_ramfs_ = true;
+    return staging();
+  }
+  bool on_ramfs() const { return on_ramfs_; }
+  std::string drive() const { return (root() / "drive").string(); }
+  std::string staging() const { return (root() / "staging").string(); }
+
   // Mounts an NTFS image through FUSE at path, its files owned by owner and its modes made with
   // umask, as mount options do; false where it cannot be made or mounted.
   bool MountNtfs(const std::string& path, uid_t owner, const std::string& umask) {
@@ -211,6 +226,7 @@ class Layout {
   std::vector<std::string> unsearchable_;
   std::vector<std::string> mounts_;
   bool own_databases_ = false;
+  bool on_ramfs_ = false;
 };
 
 // Whether a command of this machine's own succeeds (started without the build's emulator), run as
@@ -248,6 +264,17 @@ void WrapperOrSkip(const Layout& layout, const PermissionCase& the_case,
                "sh",
                (layout.root() / "passwd").string(),
                (layout.root() / "group").string()};
+  }
+  if (layout.on_ramfs()) {
+    if (::geteuid() != 0 || !Works({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                    R"(mount -t ramfs none "$1")", "sh", layout.drive()},
+                                   /*as_test_user=*/false)) {
+      GTEST_SKIP() << "no ramfs may be mounted here (needs root, and a mount namespace)";
+    }
+    wrapper.insert(wrapper.end(),
+                   {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    R"(mount -t ramfs none "$1" && cp -a "$2/." "$1/" && shift 2 && exec "$@")",
+                    "sh", layout.drive(), layout.staging()});
   }
   if (::geteuid() == 0 && !the_case.as_root) {
     const std::string id = std::to_string(layout.user());
@@ -343,6 +370,20 @@ void RegistryOnNtfsOrSkip(Layout& layout, uid_t owner, const std::string& umask)
   }
   WriteFile(drive + "/config/openvr/openvrpaths.vrpath", RegistryNaming(layout.runtime()));
   layout.Set("XDG_CONFIG_HOME", drive + "/config");
+}
+
+// Puts a registry naming the runtime in {root}/drive/config/openvr, on a ramfs (Layout::OnRamfs),
+// the file with file_mode and its two folders with folder_mode, all the user's, and points
+// XDG_CONFIG_HOME there.
+void RegistryOnRamfs(Layout& layout, unsigned file_mode, unsigned folder_mode) {
+  const std::string config = layout.OnRamfs() + "/config";
+  const std::string registry = config + "/openvr/openvrpaths.vrpath";
+  WriteFile(registry, RegistryNaming(layout.runtime()));
+  for (const std::string& path : {config, config + "/openvr", registry}) {
+    layout.Chmod(path, path == registry ? file_mode : folder_mode);
+    layout.Chown(path, layout.user());
+  }
+  layout.Set("XDG_CONFIG_HOME", layout.drive() + "/config");
 }
 
 // Why the running user's primary group is not a group of its own alone, as the databases list
@@ -868,6 +909,35 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             false,
             true},
+        // A file system that shows this system no ACL, as an NFS or SMB share may not though
+        // its server keeps one: a mode that lets a group write may let others too, through an
+        // entry that the group bits stand for (ramfs here, which keeps none).
+        PermissionCase{"GroupMayWriteOnAFileSystemThatShowsNoAcl",
+                       [](Layout& l) {
+                         PrivateGroupOrSkip(l);
+                         RegistryOnRamfs(l, 0664, 0775);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), and its file system shows this system no access "
+                                      "ACL, though a share's server may keep one that lets "
+                                      "others change it: chmod g-w "
+                                      "\"{root}/drive/config/openvr/openvrpaths.vrpath\" mends "
+                                      "that\n",
+                        kNotTrusted + "the folder \"{root}/drive/config\" on its path may be "
+                                      "changed by group \"vr-test\" ({user}) (mode 0775), and its "
+                                      "file system shows this system no access ACL"},
+                       {},
+                       false,
+                       true},
+        // Where the mode lets no group write, no ACL is looked for.
+        PermissionCase{"UsersOwnFilesOnAFileSystemThatShowsNoAcl",
+                       [](Layout& l) { RegistryOnRamfs(l, 0644, 0755); },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       true},
         // Modes that come from the mount: chmod cannot mend them.
         PermissionCase{
             "NtfsMountedForEveryoneToWrite",

@@ -5,18 +5,20 @@
 # the password database. A plain copy, for comparison, honours them all. A set-user-ID copy of
 # the tool, whose library writes no trace, does not offer one when it finds no runtime. Nor does
 # a set-user-ID copy, or one with a file capability, tell its user what lies where that user
-# cannot look, even while the user swaps links as fast as he can.
+# cannot look, even while the user swaps links as fast as he can. A set-user-ID host program
+# keeps its IDs and capabilities as they were when the library cannot set its capabilities.
 #   privileged_process.sh <print_runtime_path program> <vr-runtime-path> <their openvr_api library>
-#                         <ask_repeatedly program> <swap_names program> [emulator...]
+#                         <ask_repeatedly program> <swap_names program>
+#                         <ask_while_capability_calls_fail program> [emulator...]
 #
 # Needs root: to make a set-user-ID-root copy and to run it as another user, whose entry in the
 # password database exists only in this test's own mount namespace. Exit status 77: skipped.
 set -euo pipefail
-program=$1 tool=$2 library=$3 asker=$4 swapper=$5
+program=$1 tool=$2 library=$3 asker=$4 swapper=$5 capability_asker=$6
 
 # shellcheck source=../support/test_users.sh
 source "$(dirname "$0")/../support/test_users.sh"
-(($# == 5)) || skip "under emulation the kernel starts the emulator, which is not set-user-ID," \
+(($# == 6)) || skip "under emulation the kernel starts the emulator, which is not set-user-ID," \
   "so the program gets no rights of its own"
 ((EUID == 0)) || skip "only root can make a set-user-ID-root copy and start it as another user"
 for command in unshare setpriv mount ldconfig; do
@@ -58,6 +60,7 @@ install -m 4755 "$(command -v id)" "$work/id"
 install -m 4755 "$asker" "$work/privileged-asker"
 install -m 0755 "$swapper" "$work/swap_names"
 install -m 4755 "$tool" "$work/privileged-tool"
+install -m 4755 "$capability_asker" "$work/privileged-capability-asker"
 install -m 0755 "$tool" "$work/plain-tool"
 # In secure mode the loader drops the tool's $ORIGIN run path; a library cache of the namespace's
 # own, which it does search, names the copy beside it.
@@ -204,6 +207,24 @@ else
   chmod 0755 "$work/home/.config"
 fi
 
+# A set-user-ID host that lowered CAP_DAC_OVERRIDE and keeps it permitted must not have it back
+# when the library cannot read or clear its capabilities (a seccomp filter makes capget or capset
+# fail): the ask is refused, and its IDs and capabilities are left as they were, as they are when
+# the calls work.
+seccomp_missing=
+for failing in capget capset none; do
+  run privileged-capability-asker -- "$failing"
+  if [[ "$status" == 3 ]]; then
+    seccomp_missing="no seccomp filter can be installed here: $errors"
+    break
+  fi
+  expected=unanswered
+  [[ "$failing" != none ]] || expected="answered $work/registered"
+  [[ "$status" == 0 && "$output" == "$expected" ]] ||
+    fail "the set-user-ID host with $failing failing: expected '$expected' and its IDs and" \
+      "capabilities as they were, got '$output' (status $status; $errors)"
+done
+
 # Without /proc, the privileged copy still reads the registry. (Not under the sanitizers,
 # which read their options and the process's memory from /proc.)
 if [[ -z "${ASAN_OPTIONS:-}" ]]; then
@@ -226,8 +247,9 @@ run privileged-tool OPENVR_API_DEBUG=1
 trace in a privileged process: run an unprivileged copy with OPENVR_API_DEBUG=1 to see where it \
 looked)" ]] || fail "the set-user-ID copy of the tool says: '$errors' (status $status)"
 
-if [[ -n "$capabilities_missing" ]] && ((failures == 0)); then
-  skip "every check passed but the copy with a file capability, which cannot run here:" \
-    "$capabilities_missing"
+if [[ -n "$capabilities_missing$seccomp_missing" ]] && ((failures == 0)); then
+  skip "every check passed but those that cannot run here:" \
+    "${capabilities_missing:+the copy with a file capability: $capabilities_missing}" \
+    "${seccomp_missing:+capability calls that fail: $seccomp_missing}"
 fi
 finish

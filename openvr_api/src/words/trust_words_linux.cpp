@@ -90,6 +90,10 @@ std::string WhoMayChangeInWords(const Exposure& exposure, PartyNamer name_of) {
     case Kind::kAclUnreadable:
       return Words("may be changed by ", who, " (mode ", mode,
                    "), and this user may not read it to see whom else its access ACL lets");
+    case Kind::kAclNotShown:
+      return Words("may be changed by ", who, " (mode ", mode,
+                   "), and its file system shows this system no access ACL, though a share's "
+                   "server may keep one that lets others change it");
     case Kind::kLookUpFailed:
       return Words(exposure.who.kind == Party::Kind::kGroup
                        ? Words("may be changed by ", who, " (mode ", mode,

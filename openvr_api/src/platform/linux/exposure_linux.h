@@ -35,6 +35,8 @@ struct Exposure {
                       // share (shared_by)
     kAclEntry,        // an access ACL entry lets who write
     kAclUnreadable,   // the mode lets a group write, and this user may not read the ACL
+    kAclNotShown,     // the mode lets a group write, and the file system shows this system no
+                      // ACL, which it may keep elsewhere (on a share's server)
     kLookUpFailed,    // whether who (a group that may write it, or its owner) is trusted needs a
                       // look-up that failed: unread could not be read (error)
     kOwner,           // who owns it

@@ -79,9 +79,13 @@ AclWriters WritersOf(int descriptor, const struct stat& status) {
     return WritersInAcl(std::span(acl.entries, entries), status.st_uid);
   }
   // Without an ACL the group bits are the group's; one too large to look at is taken to let
-  // somebody write.
-  if (errno == ENODATA || errno == ENOTSUP) {
+  // somebody write. A file system that shows no ACL (an NFS or SMB share's, say) may keep one
+  // elsewhere, whose entries the group bits stand for as its mask (ENOTSUP is EOPNOTSUPP).
+  if (errno == ENODATA) {
     return {.group = true};
+  }
+  if (errno == EOPNOTSUPP) {
+    return {.shown = false};
   }
   if (errno == ERANGE) {
     return {.group = true, .named = Party{.kind = Party::Kind::kSomebody}};
@@ -222,6 +226,9 @@ void JudgeObject(const WalkedObject& object, TrustContext& context,
   const Party group{.kind = Party::Kind::kGroup, .id = status.st_gid};
   if (!object.acl.readable) {
     add(Exposure::Kind::kAclUnreadable, group);
+  }
+  if (!object.acl.shown) {
+    add(Exposure::Kind::kAclNotShown, group);
   }
   if (object.acl.named) {
     add(Exposure::Kind::kAclEntry, *object.acl.named);

@@ -23,6 +23,7 @@ namespace openvr_api::platform {
 // group bits), as read through its descriptor.
 struct AclWriters {
   bool readable = true;          // false: this user may not read the ACL
+  bool shown = true;             // false: the file system shows this system no ACL
   bool group = false;            // the owning group
   std::optional<Party> named{};  // a user or group that an entry names; kSomebody: one too large
 };

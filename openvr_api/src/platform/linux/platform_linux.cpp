@@ -74,25 +74,33 @@ bool CallCapabilities(long call, Capabilities& capabilities) {
 // process: its filesystem user and group IDs are the real ones, and no capability is in effect.
 // Leaving root's filesystem ID drops root's rights to bypass file permissions, but a program with
 // file capabilities has the user's IDs already and would keep its capabilities. Other threads
-// keep their own.
+// keep their own. The capabilities are cleared before the IDs change and restored after the IDs
+// are, as a return to root's filesystem ID puts the permitted ones in effect; when they cannot be
+// cleared, nothing changes.
 class RealUserFileAccess {
  public:
-  RealUserFileAccess()
-      : capabilities_read_(CallCapabilities(SYS_capget, capabilities_)),
-        previous_user_(::setfsuid(::getuid())),
-        previous_group_(::setfsgid(::getgid())) {
+  RealUserFileAccess() {
+    if (!CallCapabilities(SYS_capget, capabilities_)) {
+      return;
+    }
     Capabilities none = capabilities_;
     for (__user_cap_data_struct& half : none) {
       half.effective = 0;
     }
-    capabilities_cleared_ = capabilities_read_ && CallCapabilities(SYS_capset, none);
+    if (!CallCapabilities(SYS_capset, none)) {
+      return;
+    }
+    capabilities_cleared_ = true;
+    previous_user_ = ::setfsuid(::getuid());
+    previous_group_ = ::setfsgid(::getgid());
   }
   ~RealUserFileAccess() {
+    if (!capabilities_cleared_) {
+      return;
+    }
     ::setfsgid(static_cast<gid_t>(previous_group_));
     ::setfsuid(static_cast<uid_t>(previous_user_));
-    if (capabilities_cleared_) {
-      CallCapabilities(SYS_capset, capabilities_);
-    }
+    CallCapabilities(SYS_capset, capabilities_);
   }
   RealUserFileAccess(const RealUserFileAccess&) = delete;
   RealUserFileAccess& operator=(const RealUserFileAccess&) = delete;
@@ -107,10 +115,9 @@ class RealUserFileAccess {
 
  private:
   Capabilities capabilities_{};
-  bool capabilities_read_;
   bool capabilities_cleared_ = false;
-  int previous_user_;
-  int previous_group_;
+  int previous_user_ = -1;
+  int previous_group_ = -1;
 };
 
 // Calls look_up(); in a process with more rights than the user who started it, with that user's
