@@ -648,6 +648,194 @@ INSTANTIATE_TEST_SUITE_P(
                                       "user (mode 0777)",
                         kNotTrusted + "the folder \"{home}\" on its path may be changed by any "
                                       "user (mode 0757)"}},
+        // setfacl -d -m u:<user>:rx on a home folder with a umask of 002: every new file has an
+        // access ACL, in which the owning group's entry is the group's write as without one.
+        PermissionCase{"DefaultAclOnAHomeWithAPrivateGroup",
+                       [](Layout& l) {
+                         PrivateGroupOrSkip(l);
+                         std::filesystem::remove_all(l.config());
+                         l.Chmod(l.home(), 0775);
+                         AclOrSkip(l, l.home(), "d:u:{other}:rx");
+                         WriteFile(l.registry(), RegistryNaming(l.runtime()));
+                         for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
+                           l.Chown(path, l.user());
+                         }
+                       },
+                       "{runtime}",
+                       {"runtime found"}},
+        PermissionCase{
+            "DefaultAclOnAHomeWithASharedGroup",
+            [](Layout& l) {
+              std::filesystem::remove_all(l.config());
+              l.Chmod(l.home(), 0775);
+              l.Chown(l.home(), l.user(), 100);
+              AclOrSkip(l, l.home(), "d:u:{other}:rx");
+              WriteFile(l.registry(), RegistryNaming(l.runtime()));
+              for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
+                l.Chown(path, l.user(), 100);
+              }
+            },
+            std::nullopt,
+            {kNotTrusted + "it may be changed by {group:100} (mode 0664), which is not the "
+                           "private group of its owner: chmod g-w \"{registry}\"",
+             kNotTrusted + "the folder \"{openvr}\" on its path may be changed by "
+                           "{group:100}",
+             kNotTrusted + "the folder \"{config}\" on its path may be changed by "
+                           "{group:100}",
+             kNotTrusted + "the folder \"{home}\" on its path may be changed by "
+                           "{group:100}"},
+            {},
+            false,
+            true},
+        // A file system that shows this system no ACL, as an NFS or SMB share may not though
+        // its server keeps one: a mode that lets a group write may let others too, through an
+        // entry that the group bits stand for (ramfs here, which keeps none).
+        PermissionCase{"GroupMayWriteOnAFileSystemThatShowsNoAcl",
+                       [](Layout& l) {
+                         PrivateGroupOrSkip(l);
+                         RegistryOnRamfs(l, 0664, 0775);
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), and its file system shows this system no access "
+                                      "ACL, though a share's server may keep one that lets "
+                                      "others change it: chmod g-w "
+                                      "\"{root}/drive/config/openvr/openvrpaths.vrpath\" mends "
+                                      "that\n",
+                        kNotTrusted + "the folder \"{root}/drive/config\" on its path may be "
+                                      "changed by group \"vr-test\" ({user}) (mode 0775), and its "
+                                      "file system shows this system no access ACL"},
+                       {},
+                       false,
+                       true},
+        // Where the mode lets no group write, no ACL is looked for.
+        PermissionCase{"UsersOwnFilesOnAFileSystemThatShowsNoAcl",
+                       [](Layout& l) { RegistryOnRamfs(l, 0644, 0755); },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       true},
+        // Modes that come from the mount: chmod cannot mend them.
+        PermissionCase{
+            "NtfsMountedForEveryoneToWrite",
+            [](Layout& l) { RegistryOnNtfsOrSkip(l, l.user(), "000"); },
+            std::nullopt,
+            {kNotTrusted + "it may be changed by any user (mode 0777): on this FUSE file "
+                           "system the modes come from how it is mounted (its umask, "
+                           "fmask and dmask options), which chmod does not change: "
+                           "mount it with options that leave the group and others no "
+                           "write, or keep the registry on a Linux file system\n",
+             kNotTrusted + "the folder \"{root}/drive\" on its path may be changed "
+                           "by any user (mode 0777): on this FUSE file system"},
+            {"chmod o-w"}},
+        // The owner comes from the mount too: chown cannot mend it.
+        PermissionCase{"NtfsMountedForAnotherUser",
+                       [](Layout& l) { RegistryOnNtfsOrSkip(l, l.other(), "022"); },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user {other}, not by this user ({user}) or "
+                                      "root: on this FUSE file system the owner comes from how it "
+                                      "is mounted (its uid option), which chown does not change: "
+                                      "mount it with this user's, or keep the registry on a Linux "
+                                      "file system\n"},
+                       {"mends that"}},
+        // A runtime on a drive mounted for every user to write.
+        PermissionCase{"RuntimeFolderOthersMayWrite",
+                       [](Layout& l) { l.Chmod(l.runtime(), 0777); },
+                       "{runtime}",
+                       {"openvr_api: the runtime folder may be changed by any user; it is used all "
+                        "the same"}},
+        PermissionCase{"OverriddenRuntimeFolderOthersMayWrite",
+                       [](Layout& l) {
+                         l.Chmod(l.runtime(), 0777);
+                         l.Set("VR_OVERRIDE", l.runtime());
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {"any user"}},
+        // Whoever ran sudo could run anything as root already.
+        PermissionCase{"RootStartedThroughSudoByTheOwner",
+                       [](Layout& l) { l.Set("SUDO_UID", std::to_string(l.user())); },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       true},
+        PermissionCase{"RootStartedThroughSudoByAnotherUser",
+                       [](Layout& l) { l.Set("SUDO_UID", std::to_string(l.other())); },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user {user}, not by this user (0) or root"},
+                       {},
+                       true},
+        PermissionCase{"RootWithoutSudo",
+                       [](Layout&) {},
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user {user}, not by this user (0) or root"},
+                       {},
+                       true},
+        PermissionCase{"RootStartedThroughPkexecByTheOwner",
+                       [](Layout& l) { l.Set("PKEXEC_UID", std::to_string(l.user())); },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       true},
+        // doas names the user.
+        PermissionCase{"RootStartedThroughDoasByTheOwner",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh", "");
+                         l.Set("DOAS_USER", "vr-test");
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       true},
+        PermissionCase{
+            "RootStartedThroughDoasWhileThePasswordDatabaseIsUnreadable",
+            [](Layout& l) {
+              l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh", "");
+              l.Set("DOAS_USER", "vr-test");
+              l.Chmod((l.root() / "passwd").string(), 0);
+            },
+            std::nullopt,
+            {kNotTrusted + "it is owned by user {user}, not by this user (0) or root, and whether "
+                           "that user ran doas is unknown, as /etc/passwd could not be read "
+                           "(Permission denied): name the runtime with VR_OVERRIDE=<folder> "
+                           "meanwhile\n"},
+            {},
+            true,
+            false,
+            UserNamespace::kNone,
+            true},
+        // su -m keeps the user's HOME and says nothing of the user (su without - sets the
+        // target user's HOME).
+        PermissionCase{"RootWithTheHomeFolderOfAnotherUser",
+                       [](Layout&) {},
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user {user}, not by this user (0) or root: "
+                                      "this process runs as root with the home folder of user "
+                                      "{user}, as su -m leaves it: run the program as that user, "
+                                      "or name the runtime with VR_OVERRIDE=<folder>\n"},
+                       {"chown"},
+                       true},
+        PermissionCase{"RootWithTheHomeFolderOfAnotherUserWithAName",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:");
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it is owned by user \"vr-test\" ({user}), not by this "
+                                      "user (0) or root: this process runs as root with the home "
+                                      "folder of user \"vr-test\" ({user}), as su -m leaves it: "
+                                      "run the program as that user, or name the runtime with "
+                                      "VR_OVERRIDE=<folder>\n"},
+                       {"chown"},
+                       true}),
+    CaseName());
+
+// Whether a group that may write is private: the password and group databases, as the system
+// reads them, and what a look-up that fails leaves unknown.
+INSTANTIATE_TEST_SUITE_P(
+    SharedGroups, PermissionsTest,
+    testing::Values(
         // A group that other users belong to, as "users" (100) is.
         PermissionCase{
             "SharedGroupMayWrite",
@@ -869,187 +1057,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       "meanwhile\n"},
                        {},
                        false,
-                       true},
-        // setfacl -d -m u:<user>:rx on a home folder with a umask of 002: every new file has an
-        // access ACL, in which the owning group's entry is the group's write as without one.
-        PermissionCase{"DefaultAclOnAHomeWithAPrivateGroup",
-                       [](Layout& l) {
-                         PrivateGroupOrSkip(l);
-                         std::filesystem::remove_all(l.config());
-                         l.Chmod(l.home(), 0775);
-                         AclOrSkip(l, l.home(), "d:u:{other}:rx");
-                         WriteFile(l.registry(), RegistryNaming(l.runtime()));
-                         for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
-                           l.Chown(path, l.user());
-                         }
-                       },
-                       "{runtime}",
-                       {"runtime found"}},
-        PermissionCase{
-            "DefaultAclOnAHomeWithASharedGroup",
-            [](Layout& l) {
-              std::filesystem::remove_all(l.config());
-              l.Chmod(l.home(), 0775);
-              l.Chown(l.home(), l.user(), 100);
-              AclOrSkip(l, l.home(), "d:u:{other}:rx");
-              WriteFile(l.registry(), RegistryNaming(l.runtime()));
-              for (const std::string& path : {l.config(), l.openvr(), l.registry()}) {
-                l.Chown(path, l.user(), 100);
-              }
-            },
-            std::nullopt,
-            {kNotTrusted + "it may be changed by {group:100} (mode 0664), which is not the "
-                           "private group of its owner: chmod g-w \"{registry}\"",
-             kNotTrusted + "the folder \"{openvr}\" on its path may be changed by "
-                           "{group:100}",
-             kNotTrusted + "the folder \"{config}\" on its path may be changed by "
-                           "{group:100}",
-             kNotTrusted + "the folder \"{home}\" on its path may be changed by "
-                           "{group:100}"},
-            {},
-            false,
-            true},
-        // A file system that shows this system no ACL, as an NFS or SMB share may not though
-        // its server keeps one: a mode that lets a group write may let others too, through an
-        // entry that the group bits stand for (ramfs here, which keeps none).
-        PermissionCase{"GroupMayWriteOnAFileSystemThatShowsNoAcl",
-                       [](Layout& l) {
-                         PrivateGroupOrSkip(l);
-                         RegistryOnRamfs(l, 0664, 0775);
-                       },
-                       std::nullopt,
-                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
-                                      "0664), and its file system shows this system no access "
-                                      "ACL, though a share's server may keep one that lets "
-                                      "others change it: chmod g-w "
-                                      "\"{root}/drive/config/openvr/openvrpaths.vrpath\" mends "
-                                      "that\n",
-                        kNotTrusted + "the folder \"{root}/drive/config\" on its path may be "
-                                      "changed by group \"vr-test\" ({user}) (mode 0775), and its "
-                                      "file system shows this system no access ACL"},
-                       {},
-                       false,
-                       true},
-        // Where the mode lets no group write, no ACL is looked for.
-        PermissionCase{"UsersOwnFilesOnAFileSystemThatShowsNoAcl",
-                       [](Layout& l) { RegistryOnRamfs(l, 0644, 0755); },
-                       "{runtime}",
-                       {"runtime found"},
-                       {},
-                       false,
-                       true},
-        // Modes that come from the mount: chmod cannot mend them.
-        PermissionCase{
-            "NtfsMountedForEveryoneToWrite",
-            [](Layout& l) { RegistryOnNtfsOrSkip(l, l.user(), "000"); },
-            std::nullopt,
-            {kNotTrusted + "it may be changed by any user (mode 0777): on this FUSE file "
-                           "system the modes come from how it is mounted (its umask, "
-                           "fmask and dmask options), which chmod does not change: "
-                           "mount it with options that leave the group and others no "
-                           "write, or keep the registry on a Linux file system\n",
-             kNotTrusted + "the folder \"{root}/drive\" on its path may be changed "
-                           "by any user (mode 0777): on this FUSE file system"},
-            {"chmod o-w"}},
-        // The owner comes from the mount too: chown cannot mend it.
-        PermissionCase{"NtfsMountedForAnotherUser",
-                       [](Layout& l) { RegistryOnNtfsOrSkip(l, l.other(), "022"); },
-                       std::nullopt,
-                       {kNotTrusted + "it is owned by user {other}, not by this user ({user}) or "
-                                      "root: on this FUSE file system the owner comes from how it "
-                                      "is mounted (its uid option), which chown does not change: "
-                                      "mount it with this user's, or keep the registry on a Linux "
-                                      "file system\n"},
-                       {"mends that"}},
-        // A runtime on a drive mounted for every user to write.
-        PermissionCase{"RuntimeFolderOthersMayWrite",
-                       [](Layout& l) { l.Chmod(l.runtime(), 0777); },
-                       "{runtime}",
-                       {"openvr_api: the runtime folder may be changed by any user; it is used all "
-                        "the same"}},
-        PermissionCase{"OverriddenRuntimeFolderOthersMayWrite",
-                       [](Layout& l) {
-                         l.Chmod(l.runtime(), 0777);
-                         l.Set("VR_OVERRIDE", l.runtime());
-                       },
-                       "{runtime}",
-                       {"runtime found"},
-                       {"any user"}},
-        // Whoever ran sudo could run anything as root already.
-        PermissionCase{"RootStartedThroughSudoByTheOwner",
-                       [](Layout& l) { l.Set("SUDO_UID", std::to_string(l.user())); },
-                       "{runtime}",
-                       {"runtime found"},
-                       {},
-                       true},
-        PermissionCase{"RootStartedThroughSudoByAnotherUser",
-                       [](Layout& l) { l.Set("SUDO_UID", std::to_string(l.other())); },
-                       std::nullopt,
-                       {kNotTrusted + "it is owned by user {user}, not by this user (0) or root"},
-                       {},
-                       true},
-        PermissionCase{"RootWithoutSudo",
-                       [](Layout&) {},
-                       std::nullopt,
-                       {kNotTrusted + "it is owned by user {user}, not by this user (0) or root"},
-                       {},
-                       true},
-        PermissionCase{"RootStartedThroughPkexecByTheOwner",
-                       [](Layout& l) { l.Set("PKEXEC_UID", std::to_string(l.user())); },
-                       "{runtime}",
-                       {"runtime found"},
-                       {},
-                       true},
-        // doas names the user.
-        PermissionCase{"RootStartedThroughDoasByTheOwner",
-                       [](Layout& l) {
-                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh", "");
-                         l.Set("DOAS_USER", "vr-test");
-                       },
-                       "{runtime}",
-                       {"runtime found"},
-                       {},
-                       true},
-        PermissionCase{
-            "RootStartedThroughDoasWhileThePasswordDatabaseIsUnreadable",
-            [](Layout& l) {
-              l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh", "");
-              l.Set("DOAS_USER", "vr-test");
-              l.Chmod((l.root() / "passwd").string(), 0);
-            },
-            std::nullopt,
-            {kNotTrusted + "it is owned by user {user}, not by this user (0) or root, and whether "
-                           "that user ran doas is unknown, as /etc/passwd could not be read "
-                           "(Permission denied): name the runtime with VR_OVERRIDE=<folder> "
-                           "meanwhile\n"},
-            {},
-            true,
-            false,
-            UserNamespace::kNone,
-            true},
-        // su -m keeps the user's HOME and says nothing of the user (su without - sets the
-        // target user's HOME).
-        PermissionCase{"RootWithTheHomeFolderOfAnotherUser",
-                       [](Layout&) {},
-                       std::nullopt,
-                       {kNotTrusted + "it is owned by user {user}, not by this user (0) or root: "
-                                      "this process runs as root with the home folder of user "
-                                      "{user}, as su -m leaves it: run the program as that user, "
-                                      "or name the runtime with VR_OVERRIDE=<folder>\n"},
-                       {"chown"},
-                       true},
-        PermissionCase{"RootWithTheHomeFolderOfAnotherUserWithAName",
-                       [](Layout& l) {
-                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
-                                     "vr-test:x:{user}:");
-                       },
-                       std::nullopt,
-                       {kNotTrusted + "it is owned by user \"vr-test\" ({user}), not by this "
-                                      "user (0) or root: this process runs as root with the home "
-                                      "folder of user \"vr-test\" ({user}), as su -m leaves it: "
-                                      "run the program as that user, or name the runtime with "
-                                      "VR_OVERRIDE=<folder>\n"},
-                       {"chown"},
                        true}),
     CaseName());
 
