@@ -31,12 +31,8 @@ void CopyForCaller(const std::string& runtime, uint32_t size_with_nul, char* buf
   }
 }
 
-}  // namespace
-
-bool VR_GetRuntimePath(char* buffer, uint32_t buffer_size, uint32_t* required_size) {
-  // The library's reads, waits and trace are cancellation points: a host that cancels this
-  // thread meanwhile has it end after the call instead.
-  const openvr_api::platform::CancellationHeldBack cancellation_held_back;
+// VR_GetRuntimePath's work, which no exception leaves.
+bool GetRuntimePath(char* buffer, uint32_t buffer_size, uint32_t* required_size) {
   try {
     const openvr_api::Trace trace = openvr_api::Trace::FromEnvironment();
     const std::optional<std::string> runtime = openvr_api::FindRuntime(trace);
@@ -59,4 +55,15 @@ bool VR_GetRuntimePath(char* buffer, uint32_t buffer_size, uint32_t* required_si
     // No exception may unwind into a C caller; running out of memory means no answer.
     return false;
   }
+}
+
+}  // namespace
+
+bool VR_GetRuntimePath(char* buffer, uint32_t buffer_size, uint32_t* required_size) {
+  // The library's reads, waits and trace are cancellation points: a host that cancels this
+  // thread meanwhile has it end after the call instead.
+  const int cancellation = openvr_api::platform::HoldBackCancellation();
+  const bool found = GetRuntimePath(buffer, buffer_size, required_size);
+  openvr_api::platform::RestoreCancellation(cancellation);
+  return found;
 }

@@ -194,20 +194,12 @@ bool IsAbsolutePath(std::string_view path);
 // that ends in a space or a dot, unless the path is verbatim (\\?\...).
 bool SystemTrimsPath(std::string_view path);
 
-// While it lives, the calling thread is not cancelled: on Linux its cancel state is
-// PTHREAD_CANCEL_DISABLE, and then what it was again, so that a request made meanwhile acts at
-// the caller's next cancellation point rather than unwind through the library, which would end
-// the process. Windows has no such cancellation; there it does nothing.
-class CancellationHeldBack {
- public:
-  CancellationHeldBack() noexcept;
-  ~CancellationHeldBack();
-  CancellationHeldBack(const CancellationHeldBack&) = delete;
-  CancellationHeldBack& operator=(const CancellationHeldBack&) = delete;
-
- private:
-  [[maybe_unused]] int previous_state_ = 0;  // Linux: the state to restore
-};
+// Holds back the cancellation (pthread_cancel) of the calling thread until RestoreCancellation
+// is given what it returned: on Linux its cancel state is PTHREAD_CANCEL_DISABLE meanwhile, so
+// that a request acts at the caller's next cancellation point rather than unwind through the
+// library, which would end the process. Windows has no such cancellation; there both do nothing.
+int HoldBackCancellation() noexcept;
+void RestoreCancellation(int previous) noexcept;
 
 // The longest line of diagnostics, without its line end, that WriteDiagnosticLine writes.
 inline constexpr std::size_t kMaxDiagnosticLineSize = 4000;

@@ -439,14 +439,14 @@ bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front(
 // Linux takes every name as it is written.
 bool SystemTrimsPath(std::string_view /*path*/) { return false; }
 
-CancellationHeldBack::CancellationHeldBack() noexcept {
-  ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous_state_);
+int HoldBackCancellation() noexcept {
+  int previous = PTHREAD_CANCEL_ENABLE;
+  ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+  return previous;
 }
 
 // Setting the state is no cancellation point: a pending request waits for the caller's next one.
-CancellationHeldBack::~CancellationHeldBack() {
-  ::pthread_setcancelstate(previous_state_, nullptr);
-}
+void RestoreCancellation(int previous) noexcept { ::pthread_setcancelstate(previous, nullptr); }
 
 void WriteDiagnosticLine(std::string_view line) noexcept {
   std::array<char, kMaxDiagnosticLineSize + 1> buffer;

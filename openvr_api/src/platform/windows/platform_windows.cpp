@@ -501,8 +501,8 @@ bool OthersMayChange(const std::string& path) {
 }
 
 // Windows has no cancellation that unwinds a thread: nothing to hold back.
-CancellationHeldBack::CancellationHeldBack() noexcept = default;
-CancellationHeldBack::~CancellationHeldBack() = default;
+int HoldBackCancellation() noexcept { return 0; }
+void RestoreCancellation(int /*previous*/) noexcept {}
 
 // Standard error for a console or whoever reads the process's output, and the debugger for
 // programs that have neither.
