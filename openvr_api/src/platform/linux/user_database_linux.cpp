@@ -131,12 +131,12 @@ std::optional<std::uint32_t> IdField(std::string_view field) {
   if (negative || field.starts_with('+')) {
     field.remove_prefix(1);
   }
-  if (field.empty() || field.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
+  // Digits only, to the field's end; beyond 64 bits is read as the largest number, beyond 32.
   std::uint64_t value = 0;
-  if (std::from_chars(field.data(), field.data() + field.size(), value).ec != std::errc{}) {
-    return std::nullopt;  // beyond 64 bits, read as the largest number, beyond 32
+  const char* const end = field.data() + field.size();
+  if (const auto [stop, error] = std::from_chars(field.data(), end, value);
+      field.empty() || stop != end || error != std::errc{}) {
+    return std::nullopt;
   }
   if (negative) {
     value = 0 - value;
@@ -158,11 +158,15 @@ struct Line {
 // Gives visit each line of contents until visit returns true.
 template <typename Visit>
 void EachLine(std::string_view contents, const Visit& visit) {
+  const bool has_nul = contents.find('\0') != std::string_view::npos;
   while (!contents.empty()) {
     const std::size_t end = std::min(contents.find('\n'), contents.size());
     std::string_view text = contents.substr(0, end);
     contents.remove_prefix(std::min(end + 1, contents.size()));
-    text = WithoutLeadingBlanks(text.substr(0, std::min(text.find('\0'), text.size())));
+    if (has_nul) {
+      text = text.substr(0, std::min(text.find('\0'), text.size()));
+    }
+    text = WithoutLeadingBlanks(text);
     if (visit(Line{.text = text,
                    .comment = text.empty() || text.starts_with('#'),
                    .other_sources = text.starts_with('+') || text.starts_with('-')})) {
