@@ -1013,6 +1013,53 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        false,
                        true},
+        // The C library's readers by key read the last bytes of a line twice where they skipped
+        // as many blanks before it and no newline ends it (a NUL here): "42" so read is 4242.
+        PermissionCase{"OwnGroupThatIsThePrimaryGroupOfAnAccountWhoseLineEndIsReadTwice",
+                       [](Layout& l) {
+                         static_assert(kTestUser == 4242, "the line below reads 42 as 4242");
+                         l.Databases(std::string("vr-test:x:{user}:{user}:test user:{home}:/bin/sh"
+                                                 "\n  somebody-else:x:{other}:42") +
+                                         '\0',
+                                     "vr-test:x:{user}:");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), which is also the primary group of user "
+                                      "\"somebody-else\": chmod g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        // The owner's name in the list is the owner's only if a login by that name finds the
+        // owner: here an earlier account of that name.
+        PermissionCase{"OwnGroupListingTheOwnersNameThatAnEarlierAccountHas",
+                       [](Layout& l) {
+                         l.Databases(
+                             "vr-test:x:{other}:{other}::/nonexistent:/bin/sh\n"
+                             "vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                             "vr-test:x:{user}:vr-test");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       std::nullopt,
+                       {kNotTrusted + "it may be changed by group \"vr-test\" ({user}) (mode "
+                                      "0664), to which user \"vr-test\" belongs besides its "
+                                      "owner: chmod g-w \"{registry}\" mends that\n"},
+                       {},
+                       false,
+                       true},
+        // The owner's own name in the list is the owner.
+        PermissionCase{"OwnGroupListingItsOwner",
+                       [](Layout& l) {
+                         l.Databases("vr-test:x:{user}:{user}:test user:{home}:/bin/sh",
+                                     "vr-test:x:{user}:vr-test");
+                         l.GroupMayWriteAll(l.user());
+                       },
+                       "{runtime}",
+                       {"runtime found"},
+                       {},
+                       false,
+                       true},
         // An entry larger than a megabyte, which a buffer with that limit never holds.
         PermissionCase{"OwnGroupWithAHundredAndFiftyThousandMembers",
                        [](Layout& l) {

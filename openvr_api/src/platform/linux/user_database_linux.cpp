@@ -153,6 +153,10 @@ struct Line {
   std::string_view text;
   bool comment;        // empty, or a comment
   bool other_sources;  // a name that begins with + or -
+  // The files source's readers by key (glibc 2.36, at least) move a line over its leading white
+  // space without the NUL that ends it: where no newline ends the string, they read its last
+  // bytes, as many as were skipped, twice. Those bytes, or nothing.
+  std::string_view echo;
 };
 
 // Gives visit each line of contents until visit returns true.
@@ -160,16 +164,21 @@ template <typename Visit>
 void EachLine(std::string_view contents, const Visit& visit) {
   const bool has_nul = contents.find('\0') != std::string_view::npos;
   while (!contents.empty()) {
-    const std::size_t end = std::min(contents.find('\n'), contents.size());
-    std::string_view text = contents.substr(0, end);
-    contents.remove_prefix(std::min(end + 1, contents.size()));
-    if (has_nul) {
-      text = text.substr(0, std::min(text.find('\0'), text.size()));
+    const std::size_t end = contents.find('\n');
+    std::string_view written = contents.substr(0, std::min(end, contents.size()));
+    contents.remove_prefix(std::min(end, contents.size() - 1) + 1);
+    bool newline_ends_it = end != std::string_view::npos;
+    if (has_nul && written.find('\0') != std::string_view::npos) {
+      written = written.substr(0, written.find('\0'));
+      newline_ends_it = false;
     }
-    text = WithoutLeadingBlanks(text);
+    const std::string_view text = WithoutLeadingBlanks(written);
+    const std::size_t skipped = written.size() - text.size();
     if (visit(Line{.text = text,
                    .comment = text.empty() || text.starts_with('#'),
-                   .other_sources = text.starts_with('+') || text.starts_with('-')})) {
+                   .other_sources = text.starts_with('+') || text.starts_with('-'),
+                   .echo = newline_ends_it ? std::string_view{}
+                                           : written.substr(written.size() - skipped)})) {
       return;
     }
   }
@@ -188,10 +197,33 @@ std::optional<std::uint32_t> NextId(const Line& line, std::string_view& rest) {
   return IdField(field);
 }
 
+// Gives visit the entry that text, line's text or a reading of it, holds: what visit returns, or
+// false for text that the files source passes over.
+template <typename Visit>
+bool VisitPasswordEntry(const Line& line, std::string_view text, const Visit& visit) {
+  PasswordEntry entry{
+      .name = NextField(text), .id = 0, .group = 0, .home = "", .by_key = !line.other_sources};
+  // A name alone, beginning with + or -, has the IDs 0.
+  if (!line.other_sources || !text.empty()) {
+    NextField(text);  // the password
+    const std::optional<std::uint32_t> id = NextId(line, text);
+    const std::optional<std::uint32_t> group = NextId(line, text);
+    if (!id || !group) {
+      return false;
+    }
+    entry.id = *id;
+    entry.group = *group;
+    NextField(text);  // the comment
+    entry.home = NextField(text);
+  }
+  return visit(entry);
+}
+
 // Gives visit each entry of /etc/passwd until visit returns true: 0 then, or once every entry was
 // given; else the error that stopped the reading. Comments, which no reader of this file takes,
-// are passed over. The library reads the file whole itself, so it sees every error, and parses
-// it itself: the C library's own parsers of a stream lose the rest of an entry longer than their
+// are passed over; a line whose end the readers by key read twice is given as it is written and
+// as they read it. The library reads the file whole itself, so it sees every error, and parses it
+// itself: the C library's own parsers of a stream lose the rest of an entry longer than their
 // buffer in the releases before 2.32, and fmemopen, for a stream over a copy, needs 2.22.
 template <typename Visit>
 int EachPasswordEntry(const Visit& visit) {
@@ -203,23 +235,11 @@ int EachPasswordEntry(const Visit& visit) {
     if (line.comment) {
       return false;
     }
-    std::string_view rest = line.text;
-    PasswordEntry entry{
-        .name = NextField(rest), .id = 0, .group = 0, .home = "", .by_key = !line.other_sources};
-    // A name alone, beginning with + or -, has the IDs 0.
-    if (!line.other_sources || !rest.empty()) {
-      NextField(rest);  // the password
-      const std::optional<std::uint32_t> id = NextId(line, rest);
-      const std::optional<std::uint32_t> group = NextId(line, rest);
-      if (!id || !group) {
-        return false;
-      }
-      entry.id = *id;
-      entry.group = *group;
-      NextField(rest);  // the comment
-      entry.home = NextField(rest);
+    if (VisitPasswordEntry(line, line.text, visit)) {
+      return true;
     }
-    return visit(entry);
+    return !line.echo.empty() &&
+           VisitPasswordEntry(line, std::string(line.text) + std::string(line.echo), visit);
   });
   return 0;
 }
@@ -314,38 +334,60 @@ LookUp<UserAccount> FindUserBy(const Matches& matches, const KeyedLookUp& keyed)
   return keyed();
 }
 
-// Whether member is another account than owner (any account, when the owner is unknown).
-bool IsAnotherThan(const std::optional<UserAccount>& owner, std::string_view member) {
-  return !owner || owner->name != member;
+// The user with the name, as a login by that name finds it: the first of /etc/passwd, or else
+// what the other sources answer by key.
+LookUp<UserAccount> FindUserNamed(const std::string& name) {
+  return FindUserBy([&name](const PasswordEntry& entry) { return entry.name == name; },
+                    [&name] {
+                      return Keyed<passwd, UserAccount>(
+                          Database::kPasswordServices,
+                          [&name](passwd* entry, char* buffer, std::size_t size, passwd** found) {
+                            return ::getpwnam_r(name.c_str(), entry, buffer, size, found);
+                          },
+                          AccountOf);
+                    });
 }
 
-// The first member of a group's entry, as the name services give it, other than its owner.
-std::optional<std::string> OtherMember(const group& entry,
-                                       const std::optional<UserAccount>& owner) {
+// The members of a group that its owner does not account for: the first other, and whether the
+// owner's name is listed too (which is the owner's only if a login by that name finds the owner).
+struct OtherMembers {
+  std::optional<std::string> other;
+  bool owner_listed = false;
+};
+
+// Takes member into members: the first other member, or that the owner's name is listed (any
+// member is another when the owner is unknown).
+void TakeMember(std::string_view member, const std::optional<UserAccount>& owner,
+                OtherMembers& members) {
+  if (owner && owner->name == member) {
+    members.owner_listed = true;
+  } else if (!members.other) {
+    members.other = std::string(member);
+  }
+}
+
+// The members of a group's entry as the name services give it.
+OtherMembers OtherMembersOf(const group& entry, const std::optional<UserAccount>& owner) {
+  OtherMembers members;
   for (char* const* member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
-    if (IsAnotherThan(owner, *member)) {
-      return std::string(*member);
-    }
+    TakeMember(*member, owner, members);
   }
-  return std::nullopt;
+  return members;
 }
 
-// The same of a group's line in /etc/group: its members separated by commas, white space before
-// each skipped and empty ones passed over, as the files source lists them.
-std::optional<std::string> OtherMember(const GroupEntry& entry,
-                                       const std::optional<UserAccount>& owner) {
-  for (std::string_view members = entry.members; !members.empty();) {
-    const std::size_t comma = std::min(members.find(','), members.size());
-    std::string_view member = members.substr(0, comma);
-    members.remove_prefix(std::min(comma + 1, members.size()));
-    while (!member.empty() && IsBlank(member.front())) {
-      member.remove_prefix(1);
-    }
-    if (!member.empty() && IsAnotherThan(owner, member)) {
-      return std::string(member);
+// The same of a group's line in /etc/group, taken into members: its members separated by
+// commas, white space before each skipped and empty ones passed over, as the files source lists
+// them.
+void TakeMembersOf(const GroupEntry& entry, const std::optional<UserAccount>& owner,
+                   OtherMembers& members) {
+  for (std::string_view list = entry.members; !list.empty() && !members.other;) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::string_view member = WithoutLeadingBlanks(list.substr(0, comma));
+    list.remove_prefix(std::min(comma + 1, list.size()));
+    if (!member.empty()) {
+      TakeMember(member, owner, members);
     }
   }
-  return std::nullopt;
 }
 
 // The name of the first group of /etc/group with the ID, or else what the other sources answer by
@@ -424,16 +466,7 @@ LookUp<InvokingUser> UserWhoStartedRoot() {
   if (!name) {
     return {};
   }
-  const LookUp<UserAccount> user =
-      FindUserBy([&name](const PasswordEntry& entry) { return entry.name == *name; },
-                 [&name] {
-                   return Keyed<passwd, UserAccount>(
-                       Database::kPasswordServices,
-                       [&name](passwd* entry, char* buffer, std::size_t size, passwd** found) {
-                         return ::getpwnam_r(name->c_str(), entry, buffer, size, found);
-                       },
-                       AccountOf);
-                 });
+  const LookUp<UserAccount> user = FindUserNamed(*name);
   if (!user.found) {
     return {.failure = user.failure};
   }
@@ -483,16 +516,16 @@ GroupSharing SharingOfGroup(GroupAndOwner object) {
     return {.shared = Exposure::Shared::kPrimaryOfAnother, .other = std::move(*other)};
   }
   bool listed = false;
-  std::optional<std::string> member;
+  OtherMembers members;
   bool in_comment = false;
   if (const int error = EachGroupEntry([&](const GroupEntry& entry) {
         if (entry.id != group_key) {
           return false;
         }
         listed = listed || entry.by_key;
-        member = OtherMember(entry, owner);
-        in_comment = entry.comment;
-        return member.has_value();
+        TakeMembersOf(entry, owner, members);
+        in_comment = members.other && entry.comment;
+        return members.other.has_value();
       });
       error != 0) {
     return Failed(Failure(Database::kGroupFile, error));
@@ -500,23 +533,35 @@ GroupSharing SharingOfGroup(GroupAndOwner object) {
   // The name services answer a key from /etc/group before the other sources (nsswitch.conf lists
   // files first): they are asked only for a group that the file lacks, as for a user, where no
   // comment or name beginning with + or - showed another member already.
-  if (!listed && !member) {
-    LookUp<std::optional<std::string>> keyed = Keyed<group, std::optional<std::string>>(
+  if (!listed && !members.other) {
+    LookUp<OtherMembers> keyed = Keyed<group, OtherMembers>(
         Database::kGroupServices,
         [group_key](group* entry, char* buffer, std::size_t size, group** found) {
           return ::getgrgid_r(group_key, entry, buffer, size, found);
         },
-        [&owner](const group& entry) { return OtherMember(entry, owner); });
+        [&owner](const group& entry) { return OtherMembersOf(entry, owner); });
     if (keyed.failure) {
       return Failed(*keyed.failure);
     }
     if (keyed.found) {
-      member = std::move(*keyed.found);
+      members.other = std::move(keyed.found->other);
+      members.owner_listed = members.owner_listed || keyed.found->owner_listed;
     }
   }
-  if (member) {
+  // The owner's name, listed, lets in whom a login by that name finds: an earlier account of the
+  // same name, if there is one.
+  if (!members.other && members.owner_listed) {
+    const LookUp<UserAccount> named = FindUserNamed(owner->name);
+    if (named.failure) {
+      return Failed(*named.failure);
+    }
+    if (named.found && named.found->id != owner->id) {
+      members.other = owner->name;
+    }
+  }
+  if (members.other) {
     return {.shared = in_comment ? Exposure::Shared::kMemberInAComment : Exposure::Shared::kMember,
-            .other = std::move(*member)};
+            .other = std::move(*members.other)};
   }
   return {.shared = std::nullopt, .other = ""};
 }
