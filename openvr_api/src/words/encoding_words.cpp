@@ -6,35 +6,26 @@
 namespace openvr_api {
 namespace {
 
-// The encoding's name for iconv.
-std::string_view IconvName(OtherEncoding encoding) {
-  switch (encoding) {
-    case OtherEncoding::kUtf16LittleEndian:
-      return "UTF-16LE";
-    case OtherEncoding::kUtf16BigEndian:
-      return "UTF-16BE";
-    case OtherEncoding::kUtf32LittleEndian:
-      return "UTF-32LE";
-    case OtherEncoding::kUtf32BigEndian:
-      break;
-  }
-  return "UTF-32BE";
-}
+// An encoding's names: in the trace's words, for iconv, and for PowerShell's -Encoding (which
+// Windows PowerShell 5.1 and PowerShell 7 both take).
+struct EncodingNames {
+  std::string_view words;
+  std::string_view iconv;
+  std::string_view powershell;
+};
 
-// The encoding's name for PowerShell's -Encoding, which Windows PowerShell 5.1 and PowerShell 7
-// both take.
-std::string_view PowerShellName(OtherEncoding encoding) {
+EncodingNames NamesOf(OtherEncoding encoding) {
   switch (encoding) {
     case OtherEncoding::kUtf16LittleEndian:
-      return "Unicode";
+      return {"UTF-16 (little endian)", "UTF-16LE", "Unicode"};
     case OtherEncoding::kUtf16BigEndian:
-      return "BigEndianUnicode";
+      return {"UTF-16 (big endian)", "UTF-16BE", "BigEndianUnicode"};
     case OtherEncoding::kUtf32LittleEndian:
-      return "UTF32";
+      return {"UTF-32 (little endian)", "UTF-32LE", "UTF32"};
     case OtherEncoding::kUtf32BigEndian:
       break;
   }
-  return "BigEndianUTF32";
+  return {"UTF-32 (big endian)", "UTF-32BE", "BigEndianUTF32"};
 }
 
 // The length of the character at the start of text when PowerShell takes it for a single quote
@@ -89,7 +80,7 @@ std::string PowerShellCommand(OtherEncoding encoding, const std::string& registr
                    ? "Windows PowerShell 5.1's Out-File and > write UTF-16, PowerShell 7's "
                      "write UTF-8; in either, "
                    : "in PowerShell, 5.1 or 7, ",
-               "(Get-Content -Encoding ", PowerShellName(encoding), " -LiteralPath ", literal,
+               "(Get-Content -Encoding ", NamesOf(encoding).powershell, " -LiteralPath ", literal,
                ") | Set-Content -Encoding UTF8 -LiteralPath ", literal, " saves it again as UTF-8");
 }
 
@@ -97,26 +88,14 @@ std::string PowerShellCommand(OtherEncoding encoding, const std::string& registr
 // file it reads, so it writes another that then takes the registry's place.
 std::string IconvCommand(OtherEncoding encoding, const std::string& registry_path) {
   const std::string converted = Words(registry_path, ".utf8");
-  return Words("iconv -f ", IconvName(encoding), " -t UTF-8 ", Quoted{registry_path}, " > ",
+  return Words("iconv -f ", NamesOf(encoding).iconv, " -t UTF-8 ", Quoted{registry_path}, " > ",
                Quoted{converted}, " && mv ", Quoted{converted}, " ", Quoted{registry_path},
                " saves it again as UTF-8");
 }
 
 }  // namespace
 
-std::string_view EncodingInWords(OtherEncoding encoding) {
-  switch (encoding) {
-    case OtherEncoding::kUtf16LittleEndian:
-      return "UTF-16 (little endian)";
-    case OtherEncoding::kUtf16BigEndian:
-      return "UTF-16 (big endian)";
-    case OtherEncoding::kUtf32LittleEndian:
-      return "UTF-32 (little endian)";
-    case OtherEncoding::kUtf32BigEndian:
-      break;
-  }
-  return "UTF-32 (big endian)";
-}
+std::string_view EncodingInWords(OtherEncoding encoding) { return NamesOf(encoding).words; }
 
 std::string SaveAsUtf8InWords(OtherEncoding encoding, const std::string& registry_path) {
   return platform::kWindows ? PowerShellCommand(encoding, registry_path)
