@@ -110,15 +110,9 @@ std::string_view NextField(std::string_view& line) {
   return field;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
+// text without the white space it begins with, as the C library's isspace sees it.
 std::string_view WithoutLeadingBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  return text;
+  return text.substr(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
 }
 
 // A user or group ID as the files source reads it with strtoull: white space, a sign and decimal
