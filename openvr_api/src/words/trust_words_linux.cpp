@@ -80,28 +80,29 @@ std::string_view UnreadInWords(Exposure::Database database) {
 std::string WhoMayChangeInWords(const Exposure& exposure, PartyNamer name_of) {
   const std::string mode = ModeInOctal(exposure.mode);
   const std::string who = PartyInWords(exposure.who, name_of);
+  // "may be changed by group "users" (100) (mode 0775)", as a mode lets who write.
+  const std::string changed_by = Words("may be changed by ", who, " (mode ", mode, ")");
   switch (exposure.kind) {
     case Kind::kOthersMayWrite:
       return Words("may be changed by any user (mode ", mode, ")");
     case Kind::kGroupMayWrite:
-      return Words("may be changed by ", who, " (mode ", mode, "), ", SharedInWords(exposure));
+      return Words(changed_by, ", ", SharedInWords(exposure));
     case Kind::kAclEntry:
       return Words("has an access ACL that lets ", who, " change it");
     case Kind::kAclUnreadable:
-      return Words("may be changed by ", who, " (mode ", mode,
-                   "), and this user may not read it to see whom else its access ACL lets");
+      return Words(changed_by,
+                   ", and this user may not read it to see whom else its access ACL lets");
     case Kind::kAclNotShown:
-      return Words("may be changed by ", who, " (mode ", mode,
-                   "), and its file system shows this system no access ACL, though a share's "
+      return Words(changed_by,
+                   ", and its file system shows this system no access ACL, though a share's "
                    "server may keep one that lets others change it");
     case Kind::kLookUpFailed:
-      return Words(exposure.who.kind == Party::Kind::kGroup
-                       ? Words("may be changed by ", who, " (mode ", mode,
-                               "), and whether that is its owner's private group is unknown")
-                       : Words("is owned by ", who, ", not by this user (", exposure.user.id,
-                               ") or root, and whether that user ran doas is unknown"),
-                   ", as ", UnreadInWords(exposure.unread), " could not be read (", exposure.error,
-                   ")");
+      return Words(
+          exposure.who.kind == Party::Kind::kGroup
+              ? Words(changed_by, ", and whether that is its owner's private group is unknown")
+              : Words("is owned by ", who, ", not by this user (", exposure.user.id,
+                      ") or root, and whether that user ran doas is unknown"),
+          ", as ", UnreadInWords(exposure.unread), " could not be read (", exposure.error, ")");
     case Kind::kOwner:
       break;
   }
