@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/exposure.h"
+#include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
 
 namespace openvr_api::platform {
@@ -44,7 +44,7 @@ std::optional<PartyName> NameOfParty(const Party& party) {
   if (party.sid.empty() || !text || !::ConvertStringSidToSidW(text->c_str(), &parsed)) {
     return std::nullopt;
   }
-  const std::unique_ptr<void, decltype(&::LocalFree)> sid(parsed, &::LocalFree);
+  const LocalMemory sid = OwnLocal(parsed);
   std::vector<wchar_t> name(kFirstNameSize);
   std::vector<wchar_t> domain(kFirstNameSize);
   SID_NAME_USE use{};

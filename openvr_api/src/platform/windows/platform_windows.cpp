@@ -255,7 +255,7 @@ std::string DescribeSystemError(SystemError error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error.code), 0, reinterpret_cast<PWSTR>(&text), 0, nullptr);
   // Freed also when converting the text throws.
-  const std::unique_ptr<WCHAR, decltype(&::LocalFree)> owned_text(text, &::LocalFree);
+  const LocalMemory owned_text = OwnLocal(text);
   std::optional<std::string> description;
   if (length != 0) {
     std::wstring_view message(text, length);

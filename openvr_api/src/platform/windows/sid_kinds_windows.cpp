@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "platform/windows/unique_handle_windows.h"
 #include "platform/windows/utf16_windows.h"
 
 namespace openvr_api::platform {
@@ -214,7 +214,7 @@ std::string SidText(PSID sid) {
     return "?";
   }
   // Freed also when converting the text throws.
-  const std::unique_ptr<WCHAR, decltype(&::LocalFree)> owned_text(text, &::LocalFree);
+  const LocalMemory owned_text = OwnLocal(text);
   return ToUtf8(text).value_or("?");
 }
 
