@@ -632,6 +632,7 @@ case "$case_name" in
     write_registry "$runtime_windows"
     chmod o+w "$runtime_unix"
     OPENVR_API_DEBUG=1 run "$TOOL"
+    expect_status 0
     cp "$work/stderr" "$work/registry_stderr"
     OPENVR_API_DEBUG=1 VR_OVERRIDE="$runtime_windows" run "$TOOL"
     chmod o-w "$runtime_unix"
